@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "controls.h"
-#include "editor_dialogs.h"
-#include "editor_window.h"
+#include "editor/controls.h"
+#include "editor/editor_dialogs.h"
+#include "editor/editor_window.h"
 
 namespace {
 

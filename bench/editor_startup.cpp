@@ -1,7 +1,7 @@
 // The editor as its main() starts it, reporting when it is ready for the user.
 #include <QApplication>
 
-#include "editor_window.h"
+#include "editor/editor_window.h"
 #include "startup_probe.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

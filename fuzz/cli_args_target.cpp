@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/zentrax_stats.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "zentrax_stats.h"
 
 namespace zentrax::fuzz {
 namespace {
@@ -14,13 +14,20 @@ namespace {
 // and the error paths behind it, and never touches a file, whatever paths it makes up.
 class DeniedFileIo final : public FileIo {
  public:
-  int open(const char*, int) override { return deny(); }
-  int lockExclusive(int) override { return deny(); }
+  int open(const char*, int, mode_t) override { return deny(); }
+  int flock(int, int) override { return deny(); }
   int fstat(int, struct ::stat*) override { return deny(); }
+  int stat(const char*, struct ::stat*) override { return deny(); }
+  int lstat(const char*, struct ::stat*) override { return deny(); }
   ssize_t pread(int, void*, std::size_t, off_t) override { return deny(); }
   ssize_t pwrite(int, const void*, std::size_t, off_t) override { return deny(); }
+  ssize_t write(int, const void*, std::size_t) override { return deny(); }
   int fsync(int) override { return deny(); }
+  int fchmod(int, mode_t) override { return deny(); }
   int close(int) override { return deny(); }
+  int rename(const char*, const char*) override { return deny(); }
+  int unlink(const char*) override { return deny(); }
+  int mkdir(const char*, mode_t) override { return deny(); }
 
  private:
   static int deny() {

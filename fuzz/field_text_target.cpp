@@ -1,8 +1,8 @@
 #include <string>
 
-#include "field_text.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "stats/field_text.h"
 
 namespace zentrax::fuzz {
 

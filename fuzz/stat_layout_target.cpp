@@ -4,7 +4,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::fuzz {
 namespace {
@@ -70,7 +70,7 @@ bool carriesSignature(const RomImage& image) {
 
 std::size_t lastByteRead(const StatLayout& layout) {
   std::size_t end = 0;
-  for (const StatDef& stat : kStats) {
+  for (int stat = 0; stat < kStatCount; ++stat) {
     for (const StatByte& b : statBytes(stat, layout))
       end = std::max(end, std::size_t{b.offset} + 1);
   }
@@ -80,15 +80,14 @@ std::size_t lastByteRead(const StatLayout& layout) {
 void checkLayout(const Input& in, const StatLayout& layout) {
   const RomImage& image = in.image;
 
-  StatLayout identified = layout;
-  const bool recognised = identify(image, identified);
-  FUZZ_CHECK(recognised == carriesSignature(image));
-  FUZZ_CHECK(identified == (recognised ? kRecognisedLayout : layout));
+  const std::optional<StatLayout> identified = identify(image);
+  FUZZ_CHECK(identified.has_value() == carriesSignature(image));
+  FUZZ_CHECK(!identified || *identified == kRecognisedLayout);
 
   // Bytes past the end read as zero, as from the zero-filled block a file is loaded into.
   const StatValues values = decode(image, layout);
   for (int i = 0; i < kStatCount; ++i) {
-    FUZZ_CHECK(values[i] >= 0 && values[i] <= std::int64_t{slotMax(kStats[i])});
+    FUZZ_CHECK(values[i] >= 0 && values[i] <= std::int64_t{slotMax(i)});
   }
   RomImage padded = image;
   if (padded.size() < lastByteRead(layout)) padded.resize(lastByteRead(layout), 0);
@@ -137,9 +136,9 @@ void checkLayout(const Input& in, const StatLayout& layout) {
   if (layout == kRecognisedLayout) {
     const StatValues reread = decode(patched, layout);
     for (int i = 0; i < kStatCount; ++i) {
-      const std::int64_t expected =
-          selection[static_cast<std::size_t>(i)] ? cutToSlot(edited[i], kStats[i]) : values[i];
-      FUZZ_CHECK(reread[i] == expected);
+      const std::int64_t wanted =
+          selection[static_cast<std::size_t>(i)] ? cutToSlot(edited[i], i) : values[i];
+      FUZZ_CHECK(reread[i] == wanted);
     }
   }
 }

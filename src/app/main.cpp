@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editor_window.h"
+#include "editor/editor_window.h"
 
 namespace {
 

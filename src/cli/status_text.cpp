@@ -1,4 +1,4 @@
-#include "status_text.h"
+#include "cli/status_text.h"
 
 #include <cstring>
 
@@ -6,31 +6,32 @@ namespace zentrax {
 namespace {
 
 struct StatusText {
-  RomStatus status;
+  FileStatus status;
   const char* message;
   int exitCode;
   bool withReason;  // whether the system's reason tells the user more than the message does
 };
 
 constexpr StatusText kStatusTexts[] = {
-    {RomStatus::ok, "done", kExitOk, false},
-    {RomStatus::missing, "no such file", kExitUnreadable, false},
-    {RomStatus::notAFile, "not a regular file", kExitUnreadable, false},
-    {RomStatus::accessDenied, "access denied", kExitUnreadable, true},
-    {RomStatus::busy, "the file is busy: another program is using it", kExitBusy, false},
-    {RomStatus::openFailed, "cannot open the file", kExitUnreadable, true},
-    {RomStatus::empty, "the file is empty", kExitUnreadable, false},
-    {RomStatus::outOfMemory, "not enough memory to read the file", kExitUnreadable, false},
-    {RomStatus::readFailed, "cannot read the file", kExitUnreadable, true},
-    {RomStatus::tooShort, "the file is too short to hold every stat table", kExitNotRecognised,
+    {FileStatus::ok, "done", kExitOk, false},
+    {FileStatus::missing, "no such file", kExitUnreadable, false},
+    {FileStatus::notAFile, "not a regular file", kExitUnreadable, false},
+    {FileStatus::accessDenied, "access denied", kExitUnreadable, true},
+    {FileStatus::busy, "the file is busy: another program is using it", kExitBusy, false},
+    {FileStatus::openFailed, "cannot open the file", kExitUnreadable, true},
+    {FileStatus::empty, "the file is empty", kExitUnreadable, false},
+    {FileStatus::tooLarge, "the file is too large to be a cartridge image", kExitUnreadable, false},
+    {FileStatus::outOfMemory, "not enough memory to read the file", kExitUnreadable, false},
+    {FileStatus::readFailed, "cannot read the file", kExitUnreadable, true},
+    {FileStatus::tooShort, "the file is too short to hold every stat table", kExitNotRecognised,
      false},
-    {RomStatus::notRecognised, "not a recognised Zentrax image", kExitNotRecognised, false},
-    {RomStatus::writeFailed, "write failed", kExitWriteFailed, true},
-    {RomStatus::flushFailed, "cannot flush the written bytes to disk", kExitWriteFailed, true},
-    {RomStatus::closeFailed, "closing the file failed", kExitWriteFailed, true},
+    {FileStatus::notRecognised, "not a recognised Zentrax image", kExitNotRecognised, false},
+    {FileStatus::writeFailed, "write failed", kExitWriteFailed, true},
+    {FileStatus::flushFailed, "cannot flush the written bytes to disk", kExitWriteFailed, true},
+    {FileStatus::closeFailed, "closing the file failed", kExitWriteFailed, true},
 };
 
-const StatusText* find(RomStatus status) {
+const StatusText* find(FileStatus status) {
   for (const StatusText& text : kStatusTexts) {
     if (text.status == status) return &text;
   }
@@ -39,7 +40,7 @@ const StatusText* find(RomStatus status) {
 
 }  // namespace
 
-std::string describe(const RomResult& result) {
+std::string describe(const FileResult& result) {
   const StatusText* text = find(result.status);
   if (text == nullptr) return "unexpected failure";
   std::string message = text->message;
@@ -48,12 +49,12 @@ std::string describe(const RomResult& result) {
   return message;
 }
 
-int exitCodeFor(RomStatus status) {
+int exitCodeFor(FileStatus status) {
   const StatusText* text = find(status);
   return text == nullptr ? kExitWriteFailed : text->exitCode;
 }
 
-bool hasMessage(RomStatus status) {
+bool hasMessage(FileStatus status) {
   return find(status) != nullptr;
 }
 

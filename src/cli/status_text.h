@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "rom_file.h"
+#include "io/locked_file.h"
 
 namespace zentrax {
 
@@ -20,9 +20,9 @@ enum ExitCode : int {
 };
 
 // The user's message for a result, followed by the system's reason where it adds one.
-std::string describe(const RomResult& result);
-int exitCodeFor(RomStatus status);
+std::string describe(const FileResult& result);
+int exitCodeFor(FileStatus status);
 // False for a status that the message table lacks.
-bool hasMessage(RomStatus status);
+bool hasMessage(FileStatus status);
 
 }  // namespace zentrax

@@ -1,4 +1,4 @@
-#include "zentrax_stats.h"
+#include "cli/zentrax_stats.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -6,14 +6,14 @@
 #include <iomanip>
 #include <sstream>
 
-#include "bps_writer.h"
-#include "field_text.h"
-#include "ips_writer.h"
-#include "replace_file.h"
-#include "rom_file.h"
-#include "stat_layout.h"
-#include "stats_document.h"
-#include "status_text.h"
+#include "cli/status_text.h"
+#include "document/stats_document.h"
+#include "io/locked_file.h"
+#include "io/replace_file.h"
+#include "io/rom_stats.h"
+#include "patch/stats_patch.h"
+#include "stats/field_text.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax {
 namespace {
@@ -45,13 +45,13 @@ class Tool {
   }
 
  private:
-  int fail(const std::string& path, const RomResult& result) {
+  int fail(const std::string& path, const FileResult& result) {
     err_ << kProgram << ": " << path << ": " << describe(result) << "\n";
     return exitCodeFor(result.status);
   }
   void warn(const std::string& message) { err_ << kProgram << ": warning: " << message << "\n"; }
 
-  RomResult readRomStats(const std::string& rom, StatValues& values);
+  FileResult readRomStats(const std::string& rom, StatValues& values);
   // Stores the selected values, in place or as a patch. Prints old -> new for every selected
   // stat, or only for those that change.
   int store(const std::string& rom, const StatValues& wanted, const StatSelection& selection,
@@ -69,12 +69,11 @@ class Tool {
   FileIo& io_;
 };
 
-RomResult Tool::readRomStats(const std::string& rom, StatValues& values) {
-  RomFile file(io_);
-  if (RomResult r = file.open(rom, OpenMode::read); !r.ok()) return r;
-  if (RomResult r = checkSignature(file); !r.ok()) return r;
-  if (RomResult r = readStats(file, kRecognisedLayout, values); !r.ok()) return r;
-  return file.close();
+FileResult Tool::readRomStats(const std::string& rom, StatValues& values) {
+  RomStats stats;
+  const FileResult result = zentrax::readRomStats(rom, stats, io_);
+  if (result.ok()) values = stats.values;
+  return result;
 }
 
 bool Tool::wouldReplace(const std::string& rom, const std::string& output) {
@@ -96,12 +95,12 @@ std::string statTable(const StatValues& values) {
   auto row = [&](std::string_view text, StatGroup group, int first, int count) {
     label(text);
     for (int i = 0; i < count; ++i) {
-      out << std::setw(kColumnWidth) << values[statIndex(group, first + i)];
+      out << std::setw(kColumnWidth) << values[firstStatOf(group) + first + i];
     }
     out << "\n";
   };
   label("base top speed:");
-  out << std::setw(kColumnWidth) << values[statIndex(StatGroup::baseTopSpeed, 0)] << "\n\n";
+  out << std::setw(kColumnWidth) << values[firstStatOf(StatGroup::baseTopSpeed)] << "\n\n";
 
   label("Motor:");
   for (std::string_view motor : kMotorNames) out << std::setw(kColumnWidth) << motor;
@@ -126,7 +125,7 @@ std::string statTable(const StatValues& values) {
 
 int Tool::show(const std::string& rom, bool json) {
   StatValues values{};
-  if (RomResult r = readRomStats(rom, values); !r.ok()) return fail(rom, r);
+  if (FileResult r = readRomStats(rom, values); !r.ok()) return fail(rom, r);
   out_ << (json ? statsJson(values) : statTable(values));
   return kExitOk;
 }
@@ -143,15 +142,15 @@ int Tool::set(const std::string& rom, const std::vector<std::string>& assignment
       return usage("bad argument \"" + assignment + "\": expected NAME=VALUE");
     }
     const std::string name = assignment.substr(0, equals);
-    const int i = findStat(name);
-    if (i < 0) return usage("unknown stat \"" + name + "\" (see: " + kProgram + " set --help)");
+    const std::optional<int> found = findStat(name);
+    if (!found) return usage("unknown stat \"" + name + "\" (see: " + kProgram + " set --help)");
+    const int i = *found;
     if (selection[i]) return usage("stat " + name + " is given twice");
     const std::int64_t value = FieldText::parse(std::string_view(assignment).substr(equals + 1));
-    const std::uint32_t cut = cutToSlot(value, kStats[i]);
+    const std::uint32_t cut = cutToSlot(value, i);
     if (cut != value) {
       cuts.push_back(name + ": " + std::to_string(value) + " does not fit 0.." +
-                     std::to_string(slotMax(kStats[i])) + "; " + std::to_string(cut) +
-                     " is written");
+                     std::to_string(slotMax(i)) + "; " + std::to_string(cut) + " is written");
     }
     wanted[i] = cut;
     selection.set(static_cast<std::size_t>(i));
@@ -174,15 +173,14 @@ int Tool::store(const std::string& rom, const StatValues& wanted, const StatSele
   }
   // The lock is held from reading the old values to the close, so no other program's write can
   // come in between.
-  RomFile file(io_);
-  if (RomResult r = file.open(rom, OpenMode::readWrite); !r.ok()) return fail(rom, r);
-  if (RomResult r = checkSignature(file); !r.ok()) return fail(rom, r);
-  if (RomResult r = readStats(file, kRecognisedLayout, old); !r.ok()) return fail(rom, r);
-  if (RomResult r = encode(wanted, kRecognisedLayout, file, selection); !r.ok()) {
-    return fail(rom, r);
-  }
-  if (RomResult r = file.flush(); !r.ok()) return fail(rom, r);
-  if (RomResult r = file.close(); !r.ok()) return fail(rom, r);
+  const FileResult written = writeRomStats(
+      rom,
+      [&](const RomStats& onDisk) {
+        old = onDisk.values;
+        return StatsWrite{wanted, selection};
+      },
+      io_);
+  if (!written.ok()) return fail(rom, written);
   printChanges(old, wanted, selection, onlyChanged);
   return kExitOk;
 }
@@ -191,34 +189,23 @@ int Tool::writePatch(const std::string& rom, const StatValues& wanted,
                      const StatSelection& selection, const PatchTarget& patch, StatValues& old,
                      std::string& note) {
   RomImage image;
-  if (RomResult r = readRomImage(rom, image, io_); !r.ok()) return fail(rom, r);
-  StatLayout layout;
-  if (!identify(image, layout)) return fail(rom, {RomStatus::notRecognised, 0});
-  // As in place, the file must hold every table, not only the bytes of the edited stats.
-  if (image.size() < statsEnd(layout)) return fail(rom, {RomStatus::tooShort, 0});
-  old = decode(image, layout);
-  RomImage edited = image;
-  if (!encodeInto(edited, wanted, layout, selection)) return fail(rom, {RomStatus::tooShort, 0});
-
-  std::vector<std::uint8_t> bytes;
-  bool noChange = false;
-  if (patch.kind == PatchKind::ips) {
-    IpsPatch ips = makeIpsPatch(image, edited);
-    if (ips.status == IpsStatus::offsetTooLarge) {
-      return usage(rom + ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
-    }
-    noChange = ips.status == IpsStatus::noChange;
-    bytes = std::move(ips.bytes);
-  } else {
-    BpsPatch bps = makeBpsPatch(image, edited);
-    noChange = bps.status == BpsStatus::noChange;
-    bytes = std::move(bps.bytes);
+  if (FileResult r = readWholeFile(rom, image, io_); !r.ok()) return fail(rom, r);
+  const std::optional<StatLayout> layout = identify(image);
+  if (!layout) return fail(rom, {FileStatus::notRecognised, 0});
+  old = decode(image, *layout);
+  const PatchFormat format = patch.kind == PatchKind::ips ? PatchFormat::ips : PatchFormat::bps;
+  const Patch made = makeStatsPatch(image, *layout, wanted, selection, format);
+  if (made.status == PatchStatus::sizeMismatch) return fail(rom, {FileStatus::tooShort, 0});
+  if (made.status == PatchStatus::offsetTooLarge) {
+    return usage(rom + ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
   }
+  const std::vector<std::uint8_t>& bytes = made.bytes;
+  const bool noChange = made.status == PatchStatus::noChange;
   if (noChange) {
     note = "no byte changes; " + patch.path + " not written\n";
     return kExitOk;
   }
-  if (RomResult r = replaceFile(patch.path, bytes, io_); !r.ok()) return fail(patch.path, r);
+  if (FileResult r = replaceFile(patch.path, bytes, io_); !r.ok()) return fail(patch.path, r);
   note = std::string("wrote ") + (patch.kind == PatchKind::ips ? "IPS" : "BPS") + " patch " +
          patch.path + " (" + std::to_string(bytes.size()) + " bytes); " + rom + " left unchanged\n";
   return kExitOk;
@@ -228,21 +215,21 @@ void Tool::printChanges(const StatValues& old, const StatValues& wanted,
                         const StatSelection& selection, bool onlyChanged) {
   for (int i = 0; i < kStatCount; ++i) {
     if (!selection[i] || (onlyChanged && old[i] == wanted[i])) continue;
-    out_ << statName(kStats[i]) << ": " << old[i] << " -> " << wanted[i] << "\n";
+    out_ << statName(i) << ": " << old[i] << " -> " << wanted[i] << "\n";
   }
 }
 
 int Tool::exportStats(const std::string& rom, const std::string& output) {
   if (!output.empty() && wouldReplace(rom, output)) return kExitUsage;
   StatValues values{};
-  if (RomResult r = readRomStats(rom, values); !r.ok()) return fail(rom, r);
+  if (FileResult r = readRomStats(rom, values); !r.ok()) return fail(rom, r);
   const std::string document = statsDocument(values);
   if (output.empty()) {
     out_ << document;
     return kExitOk;
   }
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(document.data()), document.size());
-  if (RomResult r = replaceFile(output, bytes, io_); !r.ok()) return fail(output, r);
+  if (FileResult r = replaceFile(output, bytes, io_); !r.ok()) return fail(output, r);
   return kExitOk;
 }
 
@@ -250,7 +237,7 @@ int Tool::importStats(const std::string& rom, const std::string& document,
                       const PatchTarget& patch) {
   if (patch.kind != PatchKind::none && wouldReplace(rom, patch.path)) return kExitUsage;
   RomImage text;
-  if (RomResult r = readRomImage(document, text, io_); !r.ok()) return fail(document, r);
+  if (FileResult r = readWholeFile(document, text, io_); !r.ok()) return fail(document, r);
   const ImportedStats imported =
       parseStatsDocument(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   if (!imported.ok) return usage(document + ": " + imported.error + "; nothing written");
@@ -262,7 +249,7 @@ int Tool::diff(const std::string& a, const std::string& b) {
   StatValues first{};
   StatValues second{};
   for (const auto& [path, values] : {std::pair(&a, &first), std::pair(&b, &second)}) {
-    if (RomResult r = readRomStats(*path, *values); !r.ok()) {
+    if (FileResult r = readRomStats(*path, *values); !r.ok()) {
       fail(*path, r);
       return kExitUsage;
     }
@@ -270,7 +257,7 @@ int Tool::diff(const std::string& a, const std::string& b) {
   int status = kExitOk;
   for (int i = 0; i < kStatCount; ++i) {
     if (first[i] == second[i]) continue;
-    out_ << statName(kStats[i]) << ": " << first[i] << " -> " << second[i] << "\n";
+    out_ << statName(i) << ": " << first[i] << " -> " << second[i] << "\n";
     status = kExitDiffer;
   }
   return status;

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "editor/controls.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +18,28 @@ void addValueRow(std::vector<ControlDef>& table, ControlId firstId, int count, i
   }
 }
 
+// Where each grid row stands: its label's id and box, and the top of its value fields. The rows
+// are created in this order.
+struct RowPlace {
+  std::size_t row;  // in kGridRows
+  ControlId labelId;
+  int x, y, w, h;
+  int fieldY;
+};
+
+constexpr RowPlace kRowPlaces[] = {
+    {0, 22, 10, 94, 80, 32, 98},   {7, 23, 10, 446, 100, 28, 446}, {8, 24, 10, 478, 100, 28, 478},
+    {1, 26, 2, 130, 100, 28, 130}, {2, 27, 2, 162, 100, 28, 162},  {3, 28, 2, 194, 100, 28, 194},
+    {4, 29, 4, 258, 100, 28, 258}, {5, 30, 4, 290, 100, 28, 290},  {6, 31, 4, 322, 100, 28, 322},
+};
+// The base top speed stands on its own, right of the grid.
+constexpr RowPlace kBaseTopSpeedPlace{9, 21, 436, 126, 60, 40, 130};
+constexpr int kBaseTopSpeedFieldX = 480;
+
+ControlId firstFieldId(const GridRow& row) {
+  return kFirstFieldIds[static_cast<std::size_t>(row.group)] + row.first;
+}
+
 std::vector<ControlDef> buildTable() {
   using enum ControlKind;
   std::vector<ControlDef> t;
@@ -27,26 +49,20 @@ std::vector<ControlDef> buildTable() {
   t.push_back({kPatchButton, button, 420, 20, 80, 30, "patch rom"});
   t.push_back({kMotorHeader, label, 10, 80, 420, 16, kMotorHeaderText});
   t.push_back({kTireHeader, label, 10, 428, 400, 20, kTireHeaderText});
-  t.push_back({22, label, 10, 94, 80, 32, "acceleration:  (players only)"});
-  addValueRow(t, 57, kMotorCount, 98);
-  t.push_back({23, label, 10, 446, 100, 28, "normal:"});
-  addValueRow(t, 64, kTireCount, 446);
-  t.push_back({24, label, 10, 478, 100, 28, "yellow AI rare:"});
-  addValueRow(t, 70, kTireCount, 478);
-  t.push_back({26, label, 2, 130, 100, 28, "car1 top speed:"});
-  addValueRow(t, 82, kMotorCount, 130);
-  t.push_back({27, label, 2, 162, 100, 28, "car2 top speed:"});
-  addValueRow(t, 89, kMotorCount, 162);
-  t.push_back({28, label, 2, 194, 100, 28, "car3 top speed:"});
-  addValueRow(t, 96, kMotorCount, 194);
-  t.push_back({29, label, 4, 258, 100, 28, "AI car1 accel:"});
-  addValueRow(t, 103, kMotorCount, 258);
-  t.push_back({30, label, 4, 290, 100, 28, "AI car2 accel:"});
-  addValueRow(t, 110, kMotorCount, 290);
-  t.push_back({31, label, 4, 322, 100, 28, "AI car3 accel:"});
-  addValueRow(t, 117, kMotorCount, 322);
-  t.push_back({21, label, 436, 126, 60, 40, "base top speed:"});
-  t.push_back({56, valueField, 480, 130, kFieldWidth, kFieldHeight, {}});
+  for (const RowPlace& place : kRowPlaces) {
+    const GridRow& row = kGridRows[place.row];
+    t.push_back({place.labelId, label, place.x, place.y, place.w, place.h, row.label});
+    addValueRow(t, firstFieldId(row), row.count, place.fieldY);
+  }
+  const RowPlace& base = kBaseTopSpeedPlace;
+  t.push_back({base.labelId, label, base.x, base.y, base.w, base.h, kGridRows[base.row].label});
+  t.push_back({firstFieldId(kGridRows[base.row]),
+               valueField,
+               kBaseTopSpeedFieldX,
+               base.fieldY,
+               kFieldWidth,
+               kFieldHeight,
+               {}});
   return t;
 }
 

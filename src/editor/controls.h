@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::editor {
 
@@ -50,23 +50,25 @@ inline constexpr int kColumnPitch = 50;
 inline constexpr int kFieldWidth = 45;
 inline constexpr int kFieldHeight = 20;
 
-// The id of each value field with the statistic it shows, in the order the load fills them and
-// the model lists the statistics (kStats).
+// The id of each value field with the statistic it shows.
 struct StatSlot {
   ControlId id;
   StatGroup group;
   int index;
 };
 
+// The first value field of each group, in the order of kGroups; the group's other fields follow
+// it id by id.
+inline constexpr std::array<ControlId, kGroups.size()> kFirstFieldIds{56, 57, 64, 70, 82, 103};
+
+// One slot per statistic, in kStats order, which is also the order the load fills them.
 inline constexpr std::array<StatSlot, kStatCount> kStatSlots = [] {
   std::array<StatSlot, kStatCount> table{};
-  int n = 0;
-  table[n++] = {56, StatGroup::baseTopSpeed, 0};
-  for (int m = 0; m < kMotorCount; ++m) table[n++] = {57 + m, StatGroup::motorAccel, m};
-  for (int t = 0; t < kTireCount; ++t) table[n++] = {64 + t, StatGroup::tiresNormal, t};
-  for (int t = 0; t < kTireCount; ++t) table[n++] = {70 + t, StatGroup::tiresYellowAiRare, t};
-  for (int k = 0; k < kCarStatCount; ++k) table[n++] = {82 + k, StatGroup::topSpeed, k};
-  for (int k = 0; k < kCarStatCount; ++k) table[n++] = {103 + k, StatGroup::aiAccel, k};
+  for (int i = 0; i < kStatCount; ++i) {
+    const StatDef stat = kStats[i];
+    table[i] = {kFirstFieldIds[static_cast<std::size_t>(stat.group)] + stat.index, stat.group,
+                stat.index};
+  }
   return table;
 }();
 

@@ -1,4 +1,4 @@
-#include "editor_dialogs.h"
+#include "editor/editor_dialogs.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::editor {
 

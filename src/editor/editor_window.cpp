@@ -1,4 +1,4 @@
-#include "editor_window.h"
+#include "editor/editor_window.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <map>
 
-#include "font_fit.h"
-#include "load_action.h"
-#include "patch_action.h"
-#include "value_field.h"
+#include "editor/font_fit.h"
+#include "editor/load_action.h"
+#include "editor/patch_action.h"
+#include "editor/value_field.h"
 
 namespace zentrax::editor {
 namespace {
@@ -60,6 +60,8 @@ QFont headerFont(const QFont& base) {
       scaledPixelSize(base, motor->w, width));
 }
 
+namespace {
+
 // How much of a label shows left of the value fields that overlap it.
 int visibleWidth(const ControlDef& label) {
   int room = label.w;
@@ -91,6 +93,8 @@ QFont rowLabelFont(const QFont& base) {
     });
   });
 }
+
+}  // namespace
 
 EditorWindow::EditorWindow(EditorDialogs* dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -157,7 +161,7 @@ void EditorWindow::createControls() {
     // The largest value of the field's slot, in decimal and in "$" hexadecimal, must fit its
     // box: a cut-off word would read as a different number, and could not be typed in full.
     if (auto* field = dynamic_cast<ValueField*>(widget)) {
-      const std::uint32_t max = slotMax(kStats[statSlotIndex(def.id)]);
+      const std::uint32_t max = slotMax(statSlotIndex(def.id));
       const QString decimal = QString::number(max);
       const QString hex = u'$' + QString::number(max, 16).toUpper();
       const QFontMetrics metrics(field->font());

@@ -7,10 +7,10 @@
 #include <map>
 #include <memory>
 
-#include "controls.h"
-#include "editor_dialogs.h"
-#include "editor_state.h"
-#include "file_io.h"
+#include "editor/controls.h"
+#include "editor/editor_dialogs.h"
+#include "editor/editor_state.h"
+#include "io/file_io.h"
 
 class QFontMetrics;
 

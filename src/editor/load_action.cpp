@@ -1,13 +1,13 @@
-#include "load_action.h"
+#include "editor/load_action.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
-#include "controls.h"
-#include "editor_window.h"
-#include "field_text.h"
-#include "rom_file.h"
-#include "rom_messages.h"
+#include "editor/controls.h"
+#include "editor/editor_window.h"
+#include "editor/rom_messages.h"
+#include "io/locked_file.h"
+#include "stats/field_text.h"
 
 namespace zentrax::editor {
 
@@ -19,9 +19,8 @@ void fillValueFields(EditorWindow& window) {
   const EditorState& state = window.state();
   if (!state.image) return;
   const StatValues values = decode(*state.image, state.layout);
-  for (const StatSlot& slot : kStatSlots) {
-    const int stat = statIndex(slot.group, slot.index);
-    window.setText(slot.id, QString::fromStdString(FieldText::format(values[stat])));
+  for (int i = 0; i < kStatCount; ++i) {
+    window.setText(kStatSlots[i].id, QString::fromStdString(FieldText::format(values[i])));
   }
 }
 
@@ -39,17 +38,18 @@ void runLoadAction(EditorWindow& window) {
   state.recognisedPath.clear();
 
   RomImage image;
-  const RomResult read =
-      readRomImage(QFile::encodeName(chosen).toStdString(), image, window.fileIo());
+  const FileResult read =
+      readWholeFile(QFile::encodeName(chosen).toStdString(), image, window.fileIo());
   switch (read.status) {
-    case RomStatus::ok:
+    case FileStatus::ok:
       state.image = std::move(image);
       break;
-    case RomStatus::empty:
+    case FileStatus::empty:
       // The image held before stays and is shown again.
       window.dialogs().message(loadMessage(read).title, loadMessage(read).text);
       break;
-    case RomStatus::outOfMemory:
+    case FileStatus::tooLarge:
+    case FileStatus::outOfMemory:
       state.image.reset();
       window.dialogs().message(loadMessage(read).title, loadMessage(read).text);
       return;
@@ -59,10 +59,11 @@ void runLoadAction(EditorWindow& window) {
   }
   if (!state.image) return;
 
-  if (identify(*state.image, state.layout)) {
+  if (const std::optional<StatLayout> layout = identify(*state.image)) {
+    state.layout = *layout;
     if (read.ok()) state.recognisedPath = chosen;
   } else {
-    const EditorMessage unknown = loadMessage({RomStatus::notRecognised, 0});
+    const EditorMessage unknown = loadMessage({FileStatus::notRecognised, 0});
     window.dialogs().message(unknown.title, unknown.text);
   }
   fillValueFields(window);

@@ -1,15 +1,15 @@
-#include "patch_action.h"
+#include "editor/patch_action.h"
 
 #include <sys/stat.h>
 
 #include <QFile>
 #include <QWidget>
 
-#include "controls.h"
-#include "editor_window.h"
-#include "field_text.h"
-#include "rom_file.h"
-#include "rom_messages.h"
+#include "editor/controls.h"
+#include "editor/editor_window.h"
+#include "editor/rom_messages.h"
+#include "io/rom_stats.h"
+#include "stats/field_text.h"
 
 namespace zentrax::editor {
 namespace {
@@ -30,9 +30,8 @@ void show(EditorWindow& window, const EditorMessage& message) {
 
 StatValues fieldValues(const EditorWindow& window) {
   StatValues values{};
-  for (const StatSlot& slot : kStatSlots) {
-    values[statIndex(slot.group, slot.index)] =
-        FieldText::parse(window.text(slot.id).toStdU16String());
+  for (int i = 0; i < kStatCount; ++i) {
+    values[i] = FieldText::parse(window.text(kStatSlots[i].id).toStdU16String());
   }
   return values;
 }
@@ -53,8 +52,8 @@ void runPatchAction(EditorWindow& window) {
   QWidget* button = window.control(kPatchButton);
   const bool buttonHadFocus = button->hasFocus();
   window.setButtonEnabled(kPatchButton, false);
-  const RomResult patched = patchRom(QFile::encodeName(path).toStdString(), fieldValues(window),
-                                     window.state().layout, kAllStats, window.fileIo());
+  const FileResult patched = patchRom(QFile::encodeName(path).toStdString(), fieldValues(window),
+                                      kAllStats, window.fileIo());
   show(window, patchMessage(patched));
   window.setButtonEnabled(kPatchButton, true);
   if (buttonHadFocus) button->setFocus(Qt::OtherFocusReason);

@@ -1,7 +1,7 @@
 // "patch rom": write the values of the fields into the loaded file, in place.
 #pragma once
 
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::editor {
 

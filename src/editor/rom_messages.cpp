@@ -1,4 +1,4 @@
-#include "rom_messages.h"
+#include "editor/rom_messages.h"
 
 #include <array>
 #include <cstring>
@@ -14,7 +14,7 @@ constexpr const char* kNotTheRom =
 constexpr const char* kNoMemory = "Programm cant allocate free memory";
 
 struct MessageRow {
-  RomStatus status;
+  FileStatus status;
   const char* loadTitle;
   const char* loadText;
   const char* patchTitle;
@@ -25,26 +25,27 @@ struct MessageRow {
 // One row per status: the load's messages are the fixed ones the user knows; the patch names the
 // system's reason where the file may have been left half written.
 constexpr std::array kMessages{
-    MessageRow{RomStatus::ok, "", "", "attention", "rom patched", false},
-    MessageRow{RomStatus::missing, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{RomStatus::notAFile, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{RomStatus::accessDenied, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{RomStatus::busy, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{RomStatus::openFailed, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{RomStatus::empty, kLoadTitle, "Rom file is empty (0 bytes)", "error", kNotTheRom,
+    MessageRow{FileStatus::ok, "", "", "attention", "rom patched", false},
+    MessageRow{FileStatus::missing, kLoadTitle, kCantRead, "error", kCantOpen, false},
+    MessageRow{FileStatus::notAFile, kLoadTitle, kCantRead, "error", kCantOpen, false},
+    MessageRow{FileStatus::accessDenied, kLoadTitle, kCantRead, "error", kCantOpen, false},
+    MessageRow{FileStatus::busy, kLoadTitle, kCantRead, "error", kCantOpen, false},
+    MessageRow{FileStatus::openFailed, kLoadTitle, kCantRead, "error", kCantOpen, false},
+    MessageRow{FileStatus::empty, kLoadTitle, "Rom file is empty (0 bytes)", "error", kNotTheRom,
                false},
-    MessageRow{RomStatus::outOfMemory, kLoadTitle, kNoMemory, "error", kNoMemory, false},
-    MessageRow{RomStatus::readFailed, kLoadTitle, kCantRead, "error",
+    MessageRow{FileStatus::tooLarge, kLoadTitle, kNoMemory, "error", kNotTheRom, false},
+    MessageRow{FileStatus::outOfMemory, kLoadTitle, kNoMemory, "error", kNoMemory, false},
+    MessageRow{FileStatus::readFailed, kLoadTitle, kCantRead, "error",
                "reading the rom file failed; nothing was written", true},
-    MessageRow{RomStatus::tooShort, kLoadTitle, kCantRead, "error",
+    MessageRow{FileStatus::tooShort, kLoadTitle, kCantRead, "error",
                "the rom file is too short to hold every stat table; nothing was written", false},
-    MessageRow{RomStatus::notRecognised, kLoadTitle, "Unknown ROM", "error", kNotTheRom, false},
-    MessageRow{RomStatus::writeFailed, kLoadTitle, kCantRead, "error",
+    MessageRow{FileStatus::notRecognised, kLoadTitle, "Unknown ROM", "error", kNotTheRom, false},
+    MessageRow{FileStatus::writeFailed, kLoadTitle, kCantRead, "error",
                "writing the rom file failed; the file may be partly patched", true},
-    MessageRow{RomStatus::flushFailed, kLoadTitle, kCantRead, "error",
+    MessageRow{FileStatus::flushFailed, kLoadTitle, kCantRead, "error",
                "the patched bytes could not be saved to disk; the file may be partly patched",
                true},
-    MessageRow{RomStatus::closeFailed, kLoadTitle, kCantRead, "error",
+    MessageRow{FileStatus::closeFailed, kLoadTitle, kCantRead, "error",
                "closing the rom file failed; the file may be partly patched", true},
 };
 
@@ -56,22 +57,23 @@ constexpr bool inStatusOrder() {
   return true;
 }
 static_assert(inStatusOrder());
-static_assert(kMessages.size() == static_cast<std::size_t>(RomStatus::closeFailed) + 1);
+static_assert(kMessages.size() == static_cast<std::size_t>(FileStatus::closeFailed) + 1);
 
-const MessageRow& rowFor(RomStatus status) {
+const MessageRow& rowFor(FileStatus status) {
   const auto row = static_cast<std::size_t>(status);
   // A status that has no row yet reads as a failed open.
-  return row < kMessages.size() ? kMessages[row] : kMessages[5];
+  return row < kMessages.size() ? kMessages[row]
+                                : kMessages[static_cast<std::size_t>(FileStatus::openFailed)];
 }
 
 }  // namespace
 
-EditorMessage loadMessage(const RomResult& result) {
+EditorMessage loadMessage(const FileResult& result) {
   const MessageRow& row = rowFor(result.status);
   return {QString::fromUtf8(row.loadTitle), QString::fromUtf8(row.loadText)};
 }
 
-EditorMessage patchMessage(const RomResult& result) {
+EditorMessage patchMessage(const FileResult& result) {
   const MessageRow& row = rowFor(result.status);
   QString text = QString::fromUtf8(row.patchText);
   if (row.patchGivesReason && result.error != 0) {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "rom_file.h"
+#include "io/locked_file.h"
 
 namespace zentrax::editor {
 
@@ -17,9 +17,9 @@ inline constexpr const char* kRomFilter = "rom file (*.nes)";
 
 // Message for a load that ended with this status; an empty title for ok. notRecognised is the
 // identification failing.
-EditorMessage loadMessage(const RomResult& result);
+EditorMessage loadMessage(const FileResult& result);
 // Message for a patch that ended with this result, success included.
-EditorMessage patchMessage(const RomResult& result);
+EditorMessage patchMessage(const FileResult& result);
 
 // Patch refused before touching the file.
 EditorMessage noPathMessage();

@@ -1,4 +1,4 @@
-#include "value_field.h"
+#include "editor/value_field.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -7,8 +7,8 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "field_text.h"
-#include "font_fit.h"
+#include "editor/font_fit.h"
+#include "stats/field_text.h"
 
 namespace zentrax::editor {
 namespace {

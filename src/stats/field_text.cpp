@@ -1,4 +1,4 @@
-#include "field_text.h"
+#include "stats/field_text.h"
 
 namespace zentrax {
 namespace {

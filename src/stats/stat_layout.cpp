@@ -1,113 +1,101 @@
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 #include <algorithm>
 
 namespace zentrax {
 namespace {
 
-std::uint32_t tableOffset(StatGroup group, const StatLayout& layout) {
-  switch (group) {
-    case StatGroup::baseTopSpeed:
-      return layout.baseTopSpeed;
-    case StatGroup::motorAccel:
-      return layout.motorAccel;
-    case StatGroup::tiresNormal:
-    case StatGroup::tiresYellowAiRare:
-      return layout.tires;
-    case StatGroup::topSpeed:
-      return layout.topSpeed;
-    case StatGroup::aiAccel:
-      return layout.aiAccel;
-  }
-  return 0;
+const GroupDef& groupOf(int stat) {
+  return groupDef(kStats[static_cast<std::size_t>(stat)].group);
 }
 
-// The tables in the order the writer visits them. Both tire rows share one table.
-constexpr int kTableCount = 5;
-int tableOrder(StatGroup group) {
-  switch (group) {
-    case StatGroup::baseTopSpeed:
-      return 0;
-    case StatGroup::motorAccel:
-      return 1;
-    case StatGroup::tiresNormal:
-    case StatGroup::tiresYellowAiRare:
-      return 2;
-    case StatGroup::topSpeed:
-      return 3;
-    case StatGroup::aiAccel:
-      return 4;
+// The names after the group's own, each after a dot.
+std::string indexName(const GroupDef& group, int index) {
+  std::string name;
+  auto add = [&name](std::string_view part) {
+    name += '.';
+    name += part;
+  };
+  switch (group.indexNames) {
+    case IndexNames::none:
+      break;
+    case IndexNames::motor:
+      add(kMotorNames[index]);
+      break;
+    case IndexNames::tire:
+      add(kTireNames[index]);
+      break;
+    case IndexNames::carMotor:
+      add("car" + std::to_string(index / kMotorCount + 1));
+      add(kMotorNames[index % kMotorCount]);
+      break;
   }
-  return 0;
-}
-
-std::string carName(int k) {
-  return "car" + std::to_string(k / kMotorCount + 1);
+  return name;
 }
 
 }  // namespace
 
-int statIndex(StatGroup group, int index) {
+std::string statName(int stat) {
+  const GroupDef& group = groupOf(stat);
+  std::string name(group.name);
+  name += indexName(group, kStats[stat].index);
+  return name;
+}
+
+std::optional<int> findStat(std::string_view name) {
   for (int i = 0; i < kStatCount; ++i) {
-    if (kStats[i].group == group && kStats[i].index == index) return i;
+    if (statName(i) == name) return i;
   }
-  return -1;
+  return std::nullopt;
 }
 
-std::string statName(const StatDef& stat) {
-  const int i = stat.index;
-  switch (stat.group) {
-    case StatGroup::baseTopSpeed:
-      return "base_top_speed";
-    case StatGroup::motorAccel:
-      return "motor_accel." + std::string(kMotorNames[i]);
-    case StatGroup::tiresNormal:
-      return "tires.normal." + std::string(kTireNames[i]);
-    case StatGroup::tiresYellowAiRare:
-      return "tires.yellow_ai_rare." + std::string(kTireNames[i]);
-    case StatGroup::topSpeed:
-      return "top_speed." + carName(i) + "." + std::string(kMotorNames[i % kMotorCount]);
-    case StatGroup::aiAccel:
-      return "ai_accel." + carName(i) + "." + std::string(kMotorNames[i % kMotorCount]);
-  }
-  return {};
+std::uint32_t slotMax(int stat) {
+  return groupOf(stat).width == SlotWidth::byte ? 0xFF : 0xFFFF;
 }
 
-int findStat(std::string_view name) {
-  for (int i = 0; i < kStatCount; ++i) {
-    if (statName(kStats[i]) == name) return i;
-  }
-  return -1;
-}
-
-std::uint32_t slotMax(const StatDef& stat) {
-  const bool isByte = stat.group == StatGroup::baseTopSpeed || stat.group == StatGroup::topSpeed;
-  return isByte ? 0xFF : 0xFFFF;
-}
-
-std::uint32_t cutToSlot(std::int64_t value, const StatDef& stat) {
+std::uint32_t cutToSlot(std::int64_t value, int stat) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & slotMax(stat));
 }
 
-std::vector<StatByte> statBytes(const StatDef& stat, const StatLayout& layout) {
-  const std::uint32_t base = tableOffset(stat.group, layout);
-  const auto i = static_cast<std::uint32_t>(stat.index);
-  switch (stat.group) {
-    case StatGroup::baseTopSpeed:
-      return {{base, 0}};
-    case StatGroup::motorAccel:
-      // Seven low bytes, then seven high bytes: not interleaved words.
-      return {{base + i, 0}, {base + kMotorCount + i, 8}};
-    case StatGroup::tiresNormal:
-      return {{base + 2 * i, 0}, {base + 2 * i + 1, 8}};
-    case StatGroup::tiresYellowAiRare:
-      return {{base + 2 * kTireCount + 2 * i, 0}, {base + 2 * kTireCount + 2 * i + 1, 8}};
-    case StatGroup::topSpeed:
-      return {{base + 1 + 3 * i, 0}};
-    case StatGroup::aiAccel:
-      return {{base + 2 * i, 0}, {base + 2 * i + 1, 8}};
+std::vector<StatByte> statBytes(int stat, const StatLayout& layout) {
+  const GroupDef& group = groupOf(stat);
+  const auto index = static_cast<std::uint32_t>(kStats[stat].index);
+  const std::uint32_t at =
+      layout.*group.table + group.rowOffset + index * group.stride + group.firstByte;
+  switch (group.width) {
+    case SlotWidth::byte:
+      return {{at, 0}};
+    case SlotWidth::word:
+      return {{at, 0}, {at + 1, 8}};
+    case SlotWidth::split:
+      return {{at, 0}, {at + group.highBytesOn, 8}};
   }
   return {};
+}
+
+std::array<ByteRange, kTableCount> tableRanges(const StatLayout& layout) {
+  std::array<std::uint64_t, kTableCount> begin;
+  std::array<std::uint64_t, kTableCount> end{};
+  begin.fill(UINT64_MAX);
+  for (int i = 0; i < kStatCount; ++i) {
+    const int table = groupOf(i).writeOrder;
+    for (const StatByte& b : statBytes(i, layout)) {
+      begin[table] = std::min<std::uint64_t>(begin[table], b.offset);
+      end[table] = std::max<std::uint64_t>(end[table], std::uint64_t{b.offset} + 1);
+    }
+  }
+  std::array<ByteRange, kTableCount> ranges{};
+  for (int t = 0; t < kTableCount; ++t) {
+    ranges[t] = {static_cast<std::uint32_t>(begin[t]),
+                 static_cast<std::uint32_t>(end[t] - begin[t])};
+  }
+  return ranges;
+}
+
+std::uint64_t statsEnd(const StatLayout& layout) {
+  std::uint64_t end = 0;
+  for (const ByteRange& range : tableRanges(layout)) end = std::max(end, range.end());
+  return end;
 }
 
 bool isSignature(std::span<const std::uint8_t> bytes) {
@@ -119,34 +107,37 @@ bool isSignature(std::span<const std::uint8_t> bytes) {
   return signature == kSignatureValue;
 }
 
-bool identify(std::span<const std::uint8_t> image, StatLayout& layout) {
-  if (image.size() < std::size_t{kSignatureOffset} + kSignatureSize) return false;
-  if (!isSignature(image.subspan(kSignatureOffset, kSignatureSize))) return false;
-  layout = kRecognisedLayout;
-  return true;
+std::optional<StatLayout> identify(std::span<const std::uint8_t> image) {
+  if (image.size() < std::size_t{kSignatureOffset} + kSignatureSize) return std::nullopt;
+  if (!isSignature(image.subspan(kSignatureOffset, kSignatureSize))) return std::nullopt;
+  return kRecognisedLayout;
 }
 
 StatValues decode(std::span<const std::uint8_t> image, const StatLayout& layout) {
+  const ReadArea whole{0, image};
+  return decodeAreas(std::span(&whole, 1), layout);
+}
+
+StatValues decodeAreas(std::span<const ReadArea> areas, const StatLayout& layout) {
+  auto byteAt = [&](std::uint32_t offset) -> std::int64_t {
+    for (const ReadArea& area : areas) {
+      if (offset >= area.offset && offset - area.offset < area.bytes.size()) {
+        return area.bytes[offset - area.offset];
+      }
+    }
+    return 0;
+  };
   StatValues values{};
   for (int i = 0; i < kStatCount; ++i) {
     std::int64_t value = 0;
-    for (const StatByte& b : statBytes(kStats[i], layout)) {
-      if (b.offset < image.size()) value |= std::int64_t{image[b.offset]} << b.shift;
-    }
+    for (const StatByte& b : statBytes(i, layout)) value |= byteAt(b.offset) << b.shift;
     values[i] = value;
   }
   return values;
 }
 
-bool WriteRun::keepsAny() const {
-  return std::find(keep.begin(), keep.end(), true) != keep.end();
-}
-
 std::vector<WriteRun> planWrites(const StatValues& values, const StatLayout& layout,
                                  const StatSelection& selection) {
-  // Bytes one apart or two apart (the gap of a top speed record) are cheaper to rewrite with
-  // their current content than to send as separate writes.
-  constexpr std::uint32_t kMaxGap = 2;
   std::vector<WriteRun> runs;
   for (int table = 0; table < kTableCount; ++table) {
     struct Byte {
@@ -155,37 +146,27 @@ std::vector<WriteRun> planWrites(const StatValues& values, const StatLayout& lay
     };
     std::vector<Byte> bytes;
     for (int i = 0; i < kStatCount; ++i) {
-      if (!selection[i] || tableOrder(kStats[i].group) != table) continue;
-      const std::uint32_t value = cutToSlot(values[i], kStats[i]);
-      for (const StatByte& b : statBytes(kStats[i], layout)) {
+      if (!selection[i] || groupOf(i).writeOrder != table) continue;
+      const std::uint32_t value = cutToSlot(values[i], i);
+      for (const StatByte& b : statBytes(i, layout)) {
         bytes.push_back({b.offset, static_cast<std::uint8_t>(value >> b.shift)});
       }
     }
-    std::sort(bytes.begin(), bytes.end(),
-              [](const Byte& a, const Byte& b) { return a.offset < b.offset; });
-    const std::size_t first = runs.size();
+    if (bytes.empty()) continue;
+    const auto [low, high] =
+        std::minmax_element(bytes.begin(), bytes.end(),
+                            [](const Byte& a, const Byte& b) { return a.offset < b.offset; });
+    WriteRun run;
+    run.offset = low->offset;
+    run.bytes.assign(high->offset - low->offset + 1, 0);
+    run.keep.assign(run.bytes.size(), true);
     for (const Byte& b : bytes) {
-      if (runs.size() > first && b.offset < runs.back().end() + kMaxGap + 1) {
-        WriteRun& run = runs.back();
-        const std::size_t at = b.offset - run.offset;
-        if (at >= run.bytes.size()) {
-          run.bytes.resize(at + 1, 0);
-          run.keep.resize(at + 1, true);
-        }
-        run.bytes[at] = b.value;
-        run.keep[at] = false;
-      } else {
-        runs.push_back({b.offset, {b.value}, {false}});
-      }
+      run.bytes[b.offset - run.offset] = b.value;
+      run.keep[b.offset - run.offset] = false;
     }
+    runs.push_back(std::move(run));
   }
   return runs;
-}
-
-std::uint64_t statsEnd(const StatLayout& layout) {
-  std::uint64_t end = 0;
-  for (const WriteRun& run : planWrites(StatValues{}, layout)) end = std::max(end, run.end());
-  return end;
 }
 
 bool encodeInto(RomImage& image, const StatValues& values, const StatLayout& layout,

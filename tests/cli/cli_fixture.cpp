@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "zentrax_stats.h"
+#include "cli/zentrax_stats.h"
 
 namespace zentrax::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_io.h"
+#include "io/file_io.h"
 #include "rom_fixture.h"
 
 namespace zentrax::test {

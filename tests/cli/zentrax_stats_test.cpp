@@ -1,4 +1,4 @@
-#include "zentrax_stats.h"
+#include "cli/zentrax_stats.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/status_text.h"
 #include "cli_fixture.h"
 #include "faulty_file_io.h"
 #include "patch_appliers.h"
 #include "rom_fixture.h"
-#include "status_text.h"
 
 namespace zentrax {
 namespace {
@@ -404,7 +404,7 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
        kExitWriteFailed,
        "closing the file failed: Input/output error"},
       {"patch write fails",
-       {FileOp::pwrite, 1, EIO},
+       {FileOp::write, 1, EIO},
        "--ips",
        kExitWriteFailed,
        "edit.patch: write failed: Input/output error"},
@@ -474,10 +474,10 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
     std::filesystem::remove(path("out.file"));
     for (int op = 0; op < test::kFileOpCount; ++op) {
       for (int nth = 1; nth <= counter.calls(static_cast<FileOp>(op)); ++nth) {
-        const char* opNames[] = {"open", "lock", "fstat", "pread", "pwrite", "fsync", "close"};
         std::string label;
         for (const std::string& word : command) label += word + " ";
-        SCOPED_TRACE(label + "with " + opNames[op] + " call " + std::to_string(nth) + " failing");
+        SCOPED_TRACE(label + "with " + test::fileOpName(static_cast<FileOp>(op)) + " call " +
+                     std::to_string(nth) + " failing");
         put("game.nes", rom);
         FaultyFileIo io({static_cast<FileOp>(op), nth, EIO});
         const test::RunResult run = runTool(args, io);
@@ -495,11 +495,11 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
 }
 
 TEST(StatusText, EveryStatusHasAMessageAndOnlyOkExitsWithZero) {
-  for (int s = static_cast<int>(RomStatus::ok); s <= static_cast<int>(RomStatus::closeFailed);
+  for (int s = static_cast<int>(FileStatus::ok); s <= static_cast<int>(FileStatus::closeFailed);
        ++s) {
-    const auto status = static_cast<RomStatus>(s);
+    const auto status = static_cast<FileStatus>(s);
     EXPECT_TRUE(hasMessage(status)) << s;
-    EXPECT_EQ(exitCodeFor(status) == 0, status == RomStatus::ok) << s;
+    EXPECT_EQ(exitCodeFor(status) == 0, status == FileStatus::ok) << s;
   }
 }
 

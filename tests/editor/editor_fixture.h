@@ -8,14 +8,14 @@
 #include <QTest>
 #include <string>
 
-#include "editor_window.h"
+#include "editor/editor_window.h"
+#include "editor/load_action.h"
+#include "editor/patch_action.h"
 #include "faulty_file_io.h"
-#include "field_text.h"
-#include "file_io.h"
-#include "load_action.h"
-#include "patch_action.h"
+#include "io/file_io.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
+#include "stats/field_text.h"
 
 namespace zentrax::editor::test {
 

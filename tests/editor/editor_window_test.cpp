@@ -1,4 +1,4 @@
-#include "editor_window.h"
+#include "editor/editor_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "editor/value_field.h"
 #include "scripted_dialogs.h"
-#include "value_field.h"
 
 namespace zentrax::editor {
 namespace {
@@ -141,7 +141,7 @@ TEST_F(ShownWindow, TheLargestValueOfEverySlotCanBeTypedInFullInDecimalAndHex) {
   for (const StatSlot& slot : kStatSlots) {
     auto* field = dynamic_cast<ValueField*>(window.control(slot.id));
     ASSERT_NE(field, nullptr) << slot.id;
-    const std::uint32_t max = slotMax(kStats[statIndex(slot.group, slot.index)]);
+    const std::uint32_t max = slotMax(statIndex(slot.group, slot.index));
     for (const QString& largest :
          {QString::number(max), "$" + QString::number(max, 16).toUpper()}) {
       field->setText(QString());

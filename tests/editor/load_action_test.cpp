@@ -1,4 +1,4 @@
-#include "load_action.h"
+#include "editor/load_action.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "patch_action.h"
+#include "editor/patch_action.h"
 
+#include "editor/rom_messages.h"
 #include "editor_fixture.h"
 #include "faulty_file_io.h"
-#include "rom_messages.h"
 
 namespace zentrax::editor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "rom_messages.h"
+#include "editor/rom_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,23 +10,23 @@ namespace {
 
 struct MessageCase {
   const char* name;
-  RomResult result;
+  FileResult result;
   const char* title;
   const char* text;
 };
 
 TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
   const MessageCase cases[] = {
-      {"missing", {RomStatus::missing, ENOENT}, "Error!", "Cant read file"},
-      {"busy", {RomStatus::busy, EWOULDBLOCK}, "Error!", "Cant read file"},
-      {"access denied", {RomStatus::accessDenied, EACCES}, "Error!", "Cant read file"},
-      {"read failed", {RomStatus::readFailed, EIO}, "Error!", "Cant read file"},
-      {"empty", {RomStatus::empty, 0}, "Error!", "Rom file is empty (0 bytes)"},
+      {"missing", {FileStatus::missing, ENOENT}, "Error!", "Cant read file"},
+      {"busy", {FileStatus::busy, EWOULDBLOCK}, "Error!", "Cant read file"},
+      {"access denied", {FileStatus::accessDenied, EACCES}, "Error!", "Cant read file"},
+      {"read failed", {FileStatus::readFailed, EIO}, "Error!", "Cant read file"},
+      {"empty", {FileStatus::empty, 0}, "Error!", "Rom file is empty (0 bytes)"},
       {"out of memory",
-       {RomStatus::outOfMemory, ENOMEM},
+       {FileStatus::outOfMemory, ENOMEM},
        "Error!",
        "Programm cant allocate free memory"},
-      {"not recognised", {RomStatus::notRecognised, 0}, "Error!", "Unknown ROM"},
+      {"not recognised", {FileStatus::notRecognised, 0}, "Error!", "Unknown ROM"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,13 +39,13 @@ TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
 TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
   const char* cantOpen = "cant open rom file. file is bussy or not exists";
   const MessageCase cases[] = {
-      {"success", {RomStatus::ok, 0}, "attention", "rom patched"},
-      {"busy", {RomStatus::busy, EWOULDBLOCK}, "error", cantOpen},
-      {"missing", {RomStatus::missing, ENOENT}, "error", cantOpen},
-      {"access denied", {RomStatus::accessDenied, EACCES}, "error", cantOpen},
-      {"open failed", {RomStatus::openFailed, EMFILE}, "error", cantOpen},
+      {"success", {FileStatus::ok, 0}, "attention", "rom patched"},
+      {"busy", {FileStatus::busy, EWOULDBLOCK}, "error", cantOpen},
+      {"missing", {FileStatus::missing, ENOENT}, "error", cantOpen},
+      {"access denied", {FileStatus::accessDenied, EACCES}, "error", cantOpen},
+      {"open failed", {FileStatus::openFailed, EMFILE}, "error", cantOpen},
       {"file too short for the tables, as it was at the load",
-       {RomStatus::tooShort, 0},
+       {FileStatus::tooShort, 0},
        "error",
        "the rom file is too short to hold every stat table; nothing was written"},
   };
@@ -55,10 +55,10 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
     EXPECT_EQ(message.title, QString::fromUtf8(c.title));
     EXPECT_EQ(message.text, QString::fromUtf8(c.text));
   }
-  for (RomStatus status :
-       {RomStatus::notAFile, RomStatus::empty, RomStatus::outOfMemory, RomStatus::readFailed,
-        RomStatus::tooShort, RomStatus::notRecognised, RomStatus::writeFailed,
-        RomStatus::flushFailed, RomStatus::closeFailed}) {
+  for (FileStatus status :
+       {FileStatus::notAFile, FileStatus::empty, FileStatus::outOfMemory, FileStatus::readFailed,
+        FileStatus::tooShort, FileStatus::notRecognised, FileStatus::writeFailed,
+        FileStatus::flushFailed, FileStatus::closeFailed}) {
     SCOPED_TRACE(static_cast<int>(status));
     const EditorMessage message = patchMessage({status, EIO});
     EXPECT_EQ(message.title, "error");
@@ -68,7 +68,7 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
 }
 
 TEST(PatchMessage, NamesTheSystemsReasonWhenTheFileMayBeHalfWritten) {
-  for (RomStatus status : {RomStatus::writeFailed, RomStatus::flushFailed}) {
+  for (FileStatus status : {FileStatus::writeFailed, FileStatus::flushFailed}) {
     const EditorMessage message = patchMessage({status, ENOSPC});
     EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << message.text.toStdString();

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "editor_dialogs.h"
+#include "editor/editor_dialogs.h"
 
 namespace zentrax::editor::test {
 

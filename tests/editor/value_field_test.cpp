@@ -1,4 +1,4 @@
-#include "value_field.h"
+#include "editor/value_field.h"
 
 #include <gtest/gtest.h>
 

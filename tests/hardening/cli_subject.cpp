@@ -1,7 +1,7 @@
 #include <sstream>
 
+#include "cli/zentrax_stats.h"
 #include "patch_subject.h"
-#include "zentrax_stats.h"
 
 namespace zentrax::test {
 namespace {
@@ -27,7 +27,7 @@ PatchSubject cliSetSubject() {
             StatValues values = decode(original, kRecognisedLayout);
             StatSelection selection;
             for (const Assignment& a : kAssignments) {
-              const int i = findStat(a.name);
+              const int i = findStat(a.name).value();
               values[i] = a.value;
               selection.set(static_cast<std::size_t>(i));
             }

@@ -2,12 +2,12 @@
 #include <QTest>
 #include <memory>
 
-#include "controls.h"
-#include "editor_window.h"
-#include "field_text.h"
+#include "editor/controls.h"
+#include "editor/editor_window.h"
 #include "patch_subject.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
+#include "stats/field_text.h"
 
 namespace zentrax::test {
 namespace {
@@ -15,25 +15,6 @@ namespace {
 using editor::ControlId;
 using editor::kStatSlots;
 using editor::StatSlot;
-
-// Sends the calls of the load to the system and only those of the patch to the io under test, so
-// that the sweep fails the patch's calls and not the load's.
-class SwitchedIo final : public FileIo {
- public:
-  FileIo* target = &systemFileIo();
-
-  int open(const char* path, int flags) override { return target->open(path, flags); }
-  int lockExclusive(int fd) override { return target->lockExclusive(fd); }
-  int fstat(int fd, struct ::stat* info) override { return target->fstat(fd, info); }
-  ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
-    return target->pread(fd, buffer, count, offset);
-  }
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
-    return target->pwrite(fd, buffer, count, offset);
-  }
-  int fsync(int fd) override { return target->fsync(fd); }
-  int close(int fd) override { return target->close(fd); }
-};
 
 struct Edit {
   ControlId id;
@@ -46,7 +27,9 @@ constexpr Edit kEdits[] = {
 };
 
 struct EditorUnderTest {
-  SwitchedIo io;
+  // Sends the calls of the load to the system and only those of the patch to the io under test,
+  // so that the sweep fails the patch's calls and not the load's.
+  ForwardingFileIo io;
   editor::test::ScriptedDialogs dialogs;
   std::unique_ptr<editor::EditorWindow> window;
   std::vector<QString> textsBeforePatch;
@@ -88,16 +71,16 @@ PatchSubject editorPatchSubject() {
       .patch =
           [editor](const std::string& path, FileIo& io) {
             editor::EditorWindow& window = editor->ensureWindow();
-            editor->io.target = &systemFileIo();
+            editor->io.forwardTo(systemFileIo());
             editor->dialogs.answers.push_back(QString::fromStdString(path));
             QTest::mouseClick(window.control(editor::kViewButton), Qt::LeftButton);
             for (const Edit& edit : kEdits) window.setText(edit.id, QString::fromUtf8(edit.text));
             editor->textsBeforePatch = editor->fieldTexts();
 
             editor->dialogs.messages.clear();
-            editor->io.target = &io;
+            editor->io.forwardTo(io);
             QTest::mouseClick(window.control(editor::kPatchButton), Qt::LeftButton);
-            editor->io.target = &systemFileIo();
+            editor->io.forwardTo(systemFileIo());
             // Every patch ends in exactly one message; success is the one that says so.
             EXPECT_EQ(editor->dialogs.messages.size(), 1u);
             const editor::test::Message patched{"attention", "rom patched"};

@@ -157,7 +157,7 @@ std::vector<PatchSubject> subjects() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Subjects, FaultSweepTest, ::testing::ValuesIn(subjects()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace zentrax::test

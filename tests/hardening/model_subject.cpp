@@ -1,5 +1,5 @@
+#include "io/rom_stats.h"
 #include "patch_subject.h"
-#include "rom_file.h"
 #include "rom_fixture.h"
 
 namespace zentrax::test {
@@ -27,7 +27,7 @@ PatchSubject modelPatchSubject() {
       .patch =
           [](const std::string& path, FileIo& io) {
             const StatValues values = editedValues(readFile(path));
-            return patchRom(path, values, kRecognisedLayout, kAllStats, io).ok();
+            return patchRom(path, values, kAllStats, io).ok();
           },
       .stateKept = {},
   };

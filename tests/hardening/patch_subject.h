@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "file_io.h"
-#include "stat_layout.h"
+#include "io/file_io.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::test {
 

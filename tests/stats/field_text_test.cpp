@@ -1,4 +1,4 @@
-#include "field_text.h"
+#include "stats/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"blank after sign", u"- 5", 0}, ParseCase{"two signs", u"--5", 0},
         ParseCase{"leading zeros", u"0042", 42}, ParseCase{"byte overflow kept", u"300", 300},
         ParseCase{"blank is not a base", u" $ 1", 0},
-        ParseCase{"largest int64", u"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        ParseCase{"largest int64", u"9223372036854775807",
+                  std::numeric_limits<std::int64_t>::max()},
         ParseCase{"wraps past 64 bits", u"18446744073709551617", 1},
         ParseCase{"hex wraps past 64 bits", u"$1FFFFFFFFFFFFFFFF", -1},
         ParseCase{"non-ASCII digit", u"\u0664\u0662", 0},
         ParseCase{"fullwidth digit after ASCII", u"4\uFF12", 4},
         ParseCase{"character whose low byte is a digit", u"\u0132", 0}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& test) {
+      std::string name = test.param.name;
       for (char& ch : name) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       }

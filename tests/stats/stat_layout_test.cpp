@@ -1,6 +1,8 @@
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "rom_fixture.h"
 
@@ -15,9 +17,9 @@ using test::sameBytes;
 constexpr std::size_t kBase = 0x2DBBE, kMotor = 0x2F4C, kTires = 0x2DD8B, kTop = 0x2DC91,
                       kAi = 0x2DCFD;
 
-int word(const RomImage& image, std::size_t at) { return image[at] | image[at + 1] << 8; }
-
-const StatLayout kSentinel{1, 2, 3, 4, 5};
+int word(const RomImage& image, std::size_t at) {
+  return image[at] | image[at + 1] << 8;
+}
 
 TEST(Identify, RecognisesTheSignatureWhateverElseTheImageHolds) {
   RomImage image(kSignatureOffset + 4, 0xEE);
@@ -25,12 +27,10 @@ TEST(Identify, RecognisesTheSignatureWhateverElseTheImageHolds) {
   image[0x2F2D] = 0x3C;
   image[0x2F2E] = 0xAF;
   image[0x2F2F] = 0x85;
-  StatLayout layout;
-  ASSERT_TRUE(identify(image, layout));
-  EXPECT_EQ(layout, (StatLayout{187326, 12108, 187787, 187537, 187645}));
+  EXPECT_EQ(identify(image), (StatLayout{187326, 12108, 187787, 187537, 187645}));
 }
 
-TEST(Identify, RefusesImagesWithoutTheSignatureAndKeepsTheLayout) {
+TEST(Identify, RefusesImagesWithoutTheSignature) {
   struct Case {
     const char* name;
     RomImage image;
@@ -47,9 +47,7 @@ TEST(Identify, RefusesImagesWithoutTheSignatureAndKeepsTheLayout) {
       {"signature bytes in big-endian order", byteOrderSwapped},
   };
   for (const Case& c : cases) {
-    StatLayout layout = kSentinel;
-    EXPECT_FALSE(identify(c.image, layout)) << c.name;
-    EXPECT_EQ(layout, kSentinel) << c.name;
+    EXPECT_EQ(identify(c.image), std::nullopt) << c.name;
   }
 }
 
@@ -95,20 +93,20 @@ TEST(Decode, NeverReadsPastTheEndOfTheImage) {
 }
 
 TEST(StatNames, FollowTheFieldOrder) {
-  EXPECT_EQ(statName(kStats[0]), "base_top_speed");
-  EXPECT_EQ(statName(kStats[1]), "motor_accel.standart");
-  EXPECT_EQ(statName(kStats[7]), "motor_accel.mega");
-  EXPECT_EQ(statName(kStats[8]), "tires.normal.standart");
-  EXPECT_EQ(statName(kStats[13]), "tires.yellow_ai_rare.standart");
-  EXPECT_EQ(statName(kStats[17]), "tires.yellow_ai_rare.scoopers");
-  EXPECT_EQ(statName(kStats[18]), "top_speed.car1.standart");
-  EXPECT_EQ(statName(kStats[25]), "top_speed.car2.standart");
-  EXPECT_EQ(statName(kStats[38]), "top_speed.car3.mega");
-  EXPECT_EQ(statName(kStats[39]), "ai_accel.car1.standart");
-  EXPECT_EQ(statName(kStats[59]), "ai_accel.car3.mega");
-  for (int i = 0; i < kStatCount; ++i) EXPECT_EQ(findStat(statName(kStats[i])), i);
-  EXPECT_EQ(findStat("top_speed.car4.red"), -1);
-  EXPECT_EQ(findStat(""), -1);
+  EXPECT_EQ(statName(0), "base_top_speed");
+  EXPECT_EQ(statName(1), "motor_accel.standart");
+  EXPECT_EQ(statName(7), "motor_accel.mega");
+  EXPECT_EQ(statName(8), "tires.normal.standart");
+  EXPECT_EQ(statName(13), "tires.yellow_ai_rare.standart");
+  EXPECT_EQ(statName(17), "tires.yellow_ai_rare.scoopers");
+  EXPECT_EQ(statName(18), "top_speed.car1.standart");
+  EXPECT_EQ(statName(25), "top_speed.car2.standart");
+  EXPECT_EQ(statName(38), "top_speed.car3.mega");
+  EXPECT_EQ(statName(39), "ai_accel.car1.standart");
+  EXPECT_EQ(statName(59), "ai_accel.car3.mega");
+  for (int i = 0; i < kStatCount; ++i) EXPECT_EQ(findStat(statName(i)), i);
+  EXPECT_EQ(findStat("top_speed.car4.red"), std::nullopt);
+  EXPECT_EQ(findStat(""), std::nullopt);
 }
 
 TEST(Encode, UneditedValuesLeaveTheImageAsItWas) {
@@ -148,10 +146,20 @@ TEST(Encode, CutsValuesToTheirSlot) {
       {"-1 into a byte", StatGroup::topSpeed, 20, -1, {kTop + 61}, {0xFF}, 1},
       {"65536 into a word", StatGroup::aiAccel, 3, 65536, {kAi + 6, kAi + 7}, {0, 0}, 2},
       {"-1 into a word", StatGroup::tiresNormal, 4, -1, {kTires + 8, kTires + 9}, {0xFF, 0xFF}, 2},
-      {"motor pair keeps bits 0-15", StatGroup::motorAccel, 2, 65536 + 18 * 256 + 52,
-       {kMotor + 2, kMotor + 9}, {52, 18}, 2},
-      {"yellow AI rare row", StatGroup::tiresYellowAiRare, 1, 0xBEEF,
-       {kTires + 12, kTires + 13}, {0xEF, 0xBE}, 2},
+      {"motor pair keeps bits 0-15",
+       StatGroup::motorAccel,
+       2,
+       65536 + 18 * 256 + 52,
+       {kMotor + 2, kMotor + 9},
+       {52, 18},
+       2},
+      {"yellow AI rare row",
+       StatGroup::tiresYellowAiRare,
+       1,
+       0xBEEF,
+       {kTires + 12, kTires + 13},
+       {0xEF, 0xBE},
+       2},
   };
   for (const Case& c : cases) {
     const RomImage original = makeRom();
@@ -195,18 +203,18 @@ TEST(PlanWrites, OneRunPerTableInWriteOrder) {
     EXPECT_EQ(runs[i].offset, offsets[i]) << i;
     EXPECT_EQ(runs[i].bytes.size(), sizes[i]) << i;
   }
-  EXPECT_FALSE(runs[1].keepsAny());
-  EXPECT_TRUE(runs[3].keepsAny());
+  EXPECT_EQ(std::count(runs[1].keep.begin(), runs[1].keep.end(), true), 0);
+  EXPECT_EQ(std::count(runs[3].keep.begin(), runs[3].keep.end(), true), 2 * 21 - 2);
 }
 
-TEST(PlanWrites, ASelectionWritesOnlyItsOwnBytes) {
+TEST(PlanWrites, ASelectionWritesOnlyItsOwnBytesInOneRangePerTable) {
   StatSelection selection;
   selection.set(statIndex(StatGroup::motorAccel, 2));
   const std::vector<WriteRun> runs = planWrites(StatValues{}, kRecognisedLayout, selection);
-  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].offset, kMotor + 2);
-  EXPECT_EQ(runs[1].offset, kMotor + 9);
-  EXPECT_EQ(runs[0].bytes.size() + runs[1].bytes.size(), 2u);
+  ASSERT_EQ(runs[0].bytes.size(), 8u);
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(runs[0].keep[i], i != 0 && i != 7) << i;
   EXPECT_TRUE(planWrites(StatValues{}, kRecognisedLayout, StatSelection{}).empty());
 }
 

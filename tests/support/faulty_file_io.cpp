@@ -3,11 +3,6 @@
 #include <cerrno>
 
 namespace zentrax::test {
-namespace {
-
-FileIo& real() { return systemFileIo(); }
-
-}  // namespace
 
 std::optional<Fault> FaultyFileIo::take(FileOp op) {
   const int n = ++calls_[static_cast<int>(op)];
@@ -16,68 +11,96 @@ std::optional<Fault> FaultyFileIo::take(FileOp op) {
   return fault_;
 }
 
-int FaultyFileIo::open(const char* path, int flags) {
-  if (auto f = take(FileOp::open)) {
-    errno = f->error;
-    return -1;
-  }
-  return real().open(path, flags);
+template <typename Call, typename ShortCall>
+auto FaultyFileIo::faultOr(FileOp op, Call call, ShortCall shortCall) {
+  const std::optional<Fault> fault = take(op);
+  if (!fault) return call();
+  if (fault->shortTransfer) return shortCall();
+  errno = fault->error;
+  return decltype(call())(-1);
 }
 
-int FaultyFileIo::lockExclusive(int fd) {
-  if (auto f = take(FileOp::lock)) {
-    errno = f->error;
-    return -1;
-  }
-  return real().lockExclusive(fd);
+namespace {
+// For calls that move no bytes, a short transfer is the plain call.
+template <typename Call>
+Call same(Call call) {
+  return call;
+}
+}  // namespace
+
+int FaultyFileIo::open(const char* path, int flags, mode_t mode) {
+  auto call = [&] { return ForwardingFileIo::open(path, flags, mode); };
+  return faultOr(FileOp::open, call, same(call));
+}
+
+int FaultyFileIo::flock(int fd, int operation) {
+  auto call = [&] { return ForwardingFileIo::flock(fd, operation); };
+  return faultOr(FileOp::lock, call, same(call));
 }
 
 int FaultyFileIo::fstat(int fd, struct ::stat* info) {
-  if (auto f = take(FileOp::fstat)) {
-    errno = f->error;
-    return -1;
-  }
-  return real().fstat(fd, info);
+  auto call = [&] { return ForwardingFileIo::fstat(fd, info); };
+  return faultOr(FileOp::fstat, call, same(call));
+}
+
+int FaultyFileIo::stat(const char* path, struct ::stat* info) {
+  auto call = [&] { return ForwardingFileIo::stat(path, info); };
+  return faultOr(FileOp::stat, call, same(call));
+}
+
+int FaultyFileIo::lstat(const char* path, struct ::stat* info) {
+  auto call = [&] { return ForwardingFileIo::lstat(path, info); };
+  return faultOr(FileOp::lstat, call, same(call));
 }
 
 ssize_t FaultyFileIo::pread(int fd, void* buffer, std::size_t count, off_t offset) {
-  if (auto f = take(FileOp::pread)) {
-    if (f->shortTransfer && count > 1) return real().pread(fd, buffer, count / 2, offset);
-    if (!f->shortTransfer) {
-      errno = f->error;
-      return -1;
-    }
-  }
-  return real().pread(fd, buffer, count, offset);
+  return faultOr(
+      FileOp::pread, [&] { return ForwardingFileIo::pread(fd, buffer, count, offset); },
+      [&] { return ForwardingFileIo::pread(fd, buffer, count > 1 ? count / 2 : count, offset); });
 }
 
 ssize_t FaultyFileIo::pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
-  if (auto f = take(FileOp::pwrite)) {
-    if (f->shortTransfer && count > 1) return real().pwrite(fd, buffer, count / 2, offset);
-    if (!f->shortTransfer) {
-      errno = f->error;
-      return -1;
-    }
-  }
-  return real().pwrite(fd, buffer, count, offset);
+  return faultOr(
+      FileOp::pwrite, [&] { return ForwardingFileIo::pwrite(fd, buffer, count, offset); },
+      [&] { return ForwardingFileIo::pwrite(fd, buffer, count > 1 ? count / 2 : count, offset); });
+}
+
+ssize_t FaultyFileIo::write(int fd, const void* buffer, std::size_t count) {
+  return faultOr(
+      FileOp::write, [&] { return ForwardingFileIo::write(fd, buffer, count); },
+      [&] { return ForwardingFileIo::write(fd, buffer, count > 1 ? count / 2 : count); });
 }
 
 int FaultyFileIo::fsync(int fd) {
-  if (auto f = take(FileOp::fsync)) {
-    errno = f->error;
-    return -1;
-  }
-  return real().fsync(fd);
+  auto call = [&] { return ForwardingFileIo::fsync(fd); };
+  return faultOr(FileOp::fsync, call, same(call));
+}
+
+int FaultyFileIo::fchmod(int fd, mode_t mode) {
+  auto call = [&] { return ForwardingFileIo::fchmod(fd, mode); };
+  return faultOr(FileOp::fchmod, call, same(call));
 }
 
 int FaultyFileIo::close(int fd) {
   // The descriptor is released either way, as Linux does; only the report differs.
-  const int result = real().close(fd);
-  if (auto f = take(FileOp::close)) {
-    errno = f->error;
-    return -1;
-  }
-  return result;
+  const int result = ForwardingFileIo::close(fd);
+  auto reported = [&] { return result; };
+  return faultOr(FileOp::close, reported, reported);
+}
+
+int FaultyFileIo::rename(const char* from, const char* to) {
+  auto call = [&] { return ForwardingFileIo::rename(from, to); };
+  return faultOr(FileOp::rename, call, same(call));
+}
+
+int FaultyFileIo::unlink(const char* path) {
+  auto call = [&] { return ForwardingFileIo::unlink(path); };
+  return faultOr(FileOp::unlink, call, same(call));
+}
+
+int FaultyFileIo::mkdir(const char* path, mode_t mode) {
+  auto call = [&] { return ForwardingFileIo::mkdir(path, mode); };
+  return faultOr(FileOp::mkdir, call, same(call));
 }
 
 }  // namespace zentrax::test

@@ -2,14 +2,14 @@
 // always shows, the signature, and known values in every table.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::test {
 

@@ -1,4 +1,4 @@
-#include "rom_file.h"
+#include "io/locked_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "faulty_file_io.h"
+#include "io/rom_stats.h"
 #include "rom_fixture.h"
 
 namespace zentrax {
@@ -38,7 +39,7 @@ class RomFileTest : public ::testing::Test {
 TEST_F(RomFileTest, ReadsTheWholeFile) {
   const RomImage rom = makeRom();
   RomImage image = {1, 2, 3};
-  ASSERT_TRUE(readRomImage(romPath(rom), image).ok());
+  ASSERT_TRUE(readWholeFile(romPath(rom), image).ok());
   EXPECT_TRUE(sameBytes(rom, image));
 }
 
@@ -49,19 +50,19 @@ TEST_F(RomFileTest, ReportsWhyAFileCannotBeRead) {
   struct Case {
     const char* name;
     std::string path;
-    RomStatus status;
+    FileStatus status;
   };
   const Case cases[] = {
-      {"missing file", dir_.file("nothing.nes").string(), RomStatus::missing},
-      {"missing folder", dir_.file("no/game.nes").string(), RomStatus::missing},
-      {"directory", dir_.path().string(), RomStatus::notAFile},
-      {"empty file", empty, RomStatus::empty},
-      {"FIFO, which must not hang the open", fifo, RomStatus::notAFile},
-      {"character device", "/dev/zero", RomStatus::notAFile},
+      {"missing file", dir_.file("nothing.nes").string(), FileStatus::missing},
+      {"missing folder", dir_.file("no/game.nes").string(), FileStatus::missing},
+      {"directory", dir_.path().string(), FileStatus::notAFile},
+      {"empty file", empty, FileStatus::empty},
+      {"FIFO, which must not hang the open", fifo, FileStatus::notAFile},
+      {"character device", "/dev/zero", FileStatus::notAFile},
   };
   for (const Case& c : cases) {
     RomImage image = {7};
-    EXPECT_EQ(readRomImage(c.path, image).status, c.status) << c.name;
+    EXPECT_EQ(readWholeFile(c.path, image).status, c.status) << c.name;
     EXPECT_EQ(image, RomImage{7}) << c.name;
   }
 }
@@ -69,10 +70,10 @@ TEST_F(RomFileTest, ReportsWhyAFileCannotBeRead) {
 TEST_F(RomFileTest, AFileOfTwoGibibytesIsRefusedWithoutReadingIt) {
   const std::string path = romPath(makeRom());
   // Sparse: no disk space and no memory needed.
-  std::filesystem::resize_file(path, kMaxRomImageSize + 1);
+  std::filesystem::resize_file(path, kMaxImageSize + 1);
   RomImage image = {7};
   FaultyFileIo io;
-  EXPECT_EQ(readRomImage(path, image, io).status, RomStatus::outOfMemory);
+  EXPECT_EQ(readWholeFile(path, image, io).status, FileStatus::tooLarge);
   EXPECT_EQ(io.calls(FileOp::pread), 0);
   EXPECT_EQ(image, RomImage{7});
 }
@@ -81,17 +82,17 @@ TEST_F(RomFileTest, AFileLockedByAnotherProcessIsBusy) {
   const std::string path = romPath(makeRom());
   test::ForeignLock lock(path);
   RomImage image;
-  EXPECT_EQ(readRomImage(path, image).status, RomStatus::busy);
-  EXPECT_EQ(patchRom(path, StatValues{}, kRecognisedLayout).status, RomStatus::busy);
+  EXPECT_EQ(readWholeFile(path, image).status, FileStatus::busy);
+  EXPECT_EQ(patchRom(path, StatValues{}).status, FileStatus::busy);
   EXPECT_TRUE(sameBytes(makeRom(), readFile(path)));
 }
 
 TEST_F(RomFileTest, HoldsItsLockUntilClosed) {
   const std::string path = romPath(makeRom());
-  RomFile first;
+  LockedFile first;
   ASSERT_TRUE(first.open(path, OpenMode::readWrite).ok());
-  RomFile second;
-  EXPECT_EQ(second.open(path, OpenMode::read).status, RomStatus::busy);
+  LockedFile second;
+  EXPECT_EQ(second.open(path, OpenMode::read).status, FileStatus::busy);
   ASSERT_TRUE(first.close().ok());
   EXPECT_TRUE(second.open(path, OpenMode::read).ok());
 }
@@ -100,7 +101,7 @@ TEST_F(RomFileTest, UneditedPatchLeavesTheFileAsItWas) {
   const RomImage rom = makeRom();
   const std::string path = romPath(rom);
   FaultyFileIo io;
-  ASSERT_TRUE(patchRom(path, decode(rom, kRecognisedLayout), kRecognisedLayout, kAllStats, io).ok());
+  ASSERT_TRUE(patchRom(path, decode(rom, kRecognisedLayout), kAllStats, io).ok());
   EXPECT_TRUE(sameBytes(rom, readFile(path)));
   // One write per table; the reads are the signature and the top speed records.
   EXPECT_EQ(io.calls(FileOp::pwrite), 5);
@@ -113,7 +114,7 @@ TEST_F(RomFileTest, AnEditedTopSpeedChangesExactlyItsByte) {
   const std::string path = romPath(rom);
   StatValues values = decode(rom, kRecognisedLayout);
   values[statIndex(StatGroup::topSpeed, 9)] = 0x5A;
-  ASSERT_TRUE(patchRom(path, values, kRecognisedLayout).ok());
+  ASSERT_TRUE(patchRom(path, values).ok());
   RomImage expected = rom;
   expected[kTop + 1 + 3 * 9] = 0x5A;
   EXPECT_TRUE(sameBytes(expected, readFile(path)));
@@ -123,51 +124,50 @@ TEST_F(RomFileTest, RefusedPatchesWriteNothing) {
   struct Case {
     const char* name;
     RomImage content;
-    RomStatus status;
+    FileStatus status;
   };
   const Case cases[] = {
-      {"unknown file", makeUnknownRom(), RomStatus::notRecognised},
-      {"ends inside the signature", makeRom(kSignatureOffset + 2), RomStatus::notRecognised},
-      {"ends before the last tire byte", makeRom(0x2DD8B + 19), RomStatus::tooShort},
+      {"unknown file", makeUnknownRom(), FileStatus::notRecognised},
+      {"ends inside the signature", makeRom(kSignatureOffset + 2), FileStatus::notRecognised},
+      {"ends before the last tire byte", makeRom(0x2DD8B + 19), FileStatus::tooShort},
   };
   for (const Case& c : cases) {
     const std::string path = romPath(c.content);
-    EXPECT_EQ(patchRom(path, StatValues{}, kRecognisedLayout).status, c.status) << c.name;
+    EXPECT_EQ(patchRom(path, StatValues{}).status, c.status) << c.name;
     EXPECT_TRUE(sameBytes(c.content, readFile(path))) << c.name;
   }
 }
 
 TEST_F(RomFileTest, PatchNeverCreatesAFile) {
   const auto path = dir_.file("typo.nes");
-  EXPECT_EQ(patchRom(path.string(), StatValues{}, kRecognisedLayout).status, RomStatus::missing);
+  EXPECT_EQ(patchRom(path.string(), StatValues{}).status, FileStatus::missing);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(RomFileTest, ReadStatsMatchesDecodeOfTheImage) {
   const RomImage rom = makeRom();
-  RomFile file;
-  ASSERT_TRUE(file.open(romPath(rom), OpenMode::read).ok());
-  StatValues values{};
-  ASSERT_TRUE(readStats(file, kRecognisedLayout, values).ok());
-  EXPECT_EQ(values, decode(rom, kRecognisedLayout));
+  RomStats stats;
+  ASSERT_TRUE(readRomStats(romPath(rom), stats).ok());
+  EXPECT_EQ(stats.layout, kRecognisedLayout);
+  EXPECT_EQ(stats.values, decode(rom, kRecognisedLayout));
 }
 
 TEST_F(RomFileTest, FailedSystemCallsAreNeverReportedAsSuccess) {
   struct Case {
     const char* name;
     Fault fault;
-    RomStatus status;
+    FileStatus status;
   };
   const Case cases[] = {
-      {"write fails", {FileOp::pwrite, 2, EIO}, RomStatus::writeFailed},
-      {"disk full", {FileOp::pwrite, 1, ENOSPC}, RomStatus::writeFailed},
-      {"flush fails", {FileOp::fsync, 1, EIO}, RomStatus::flushFailed},
-      {"close fails", {FileOp::close, 1, EIO}, RomStatus::closeFailed},
-      {"interrupted write is retried", {FileOp::pwrite, 3, EINTR}, RomStatus::ok},
-      {"short write is continued", {FileOp::pwrite, 4, 0, true}, RomStatus::ok},
-      {"interrupted flush is retried", {FileOp::fsync, 1, EINTR}, RomStatus::ok},
-      {"interrupted fstat at open is retried", {FileOp::fstat, 1, EINTR}, RomStatus::ok},
-      {"interrupted fstat before the writes is retried", {FileOp::fstat, 2, EINTR}, RomStatus::ok},
+      {"write fails", {FileOp::pwrite, 2, EIO}, FileStatus::writeFailed},
+      {"disk full", {FileOp::pwrite, 1, ENOSPC}, FileStatus::writeFailed},
+      {"flush fails", {FileOp::fsync, 1, EIO}, FileStatus::flushFailed},
+      {"close fails", {FileOp::close, 1, EIO}, FileStatus::closeFailed},
+      {"interrupted write is retried", {FileOp::pwrite, 3, EINTR}, FileStatus::ok},
+      {"short write is continued", {FileOp::pwrite, 4, 0, true}, FileStatus::ok},
+      {"interrupted flush is retried", {FileOp::fsync, 1, EINTR}, FileStatus::ok},
+      {"interrupted fstat at open is retried", {FileOp::fstat, 1, EINTR}, FileStatus::ok},
+      {"interrupted lock is retried", {FileOp::lock, 1, EINTR}, FileStatus::ok},
   };
   const RomImage rom = makeRom();
   StatValues values = decode(rom, kRecognisedLayout);
@@ -177,10 +177,9 @@ TEST_F(RomFileTest, FailedSystemCallsAreNeverReportedAsSuccess) {
   for (const Case& c : cases) {
     const std::string path = romPath(rom);
     FaultyFileIo io(c.fault);
-    EXPECT_EQ(patchRom(path, values, kRecognisedLayout, kAllStats, io).status, c.status)
-        << c.name;
+    EXPECT_EQ(patchRom(path, values, kAllStats, io).status, c.status) << c.name;
     EXPECT_TRUE(io.faultHit()) << c.name;
-    if (c.status == RomStatus::ok) {
+    if (c.status == FileStatus::ok) {
       EXPECT_TRUE(sameBytes(expected, readFile(path))) << c.name;
     }
   }

@@ -1,6 +1,7 @@
-#include "stats_document.h"
+#include "document/stats_document.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -11,7 +12,7 @@ using Json = nlohmann::ordered_json;
 
 Json statsObject(const StatValues& values) {
   Json stats = Json::object();
-  for (int i = 0; i < kStatCount; ++i) stats[statName(kStats[i])] = values[i];
+  for (int i = 0; i < kStatCount; ++i) stats[statName(i)] = values[i];
   return stats;
 }
 
@@ -100,12 +101,13 @@ ImportedStats parseStatsDocument(std::string_view text) {
 
   ImportedStats result;
   for (const auto& [name, value] : stats.items()) {
-    const int i = findStat(name);
-    if (i < 0) return rejected("unknown stat " + jsonString(name));
+    const std::optional<int> found = findStat(name);
+    if (!found) return rejected("unknown stat " + jsonString(name));
+    const int i = *found;
     if (!value.is_number_integer()) {
       return rejected("stat " + name + ": " + value.dump() + " is not an integer");
     }
-    const std::uint32_t max = slotMax(kStats[i]);
+    const std::uint32_t max = slotMax(i);
     const bool fits = value.is_number_unsigned()
                           ? value.get<std::uint64_t>() <= max
                           : value.get<std::int64_t>() >= 0 && value.get<std::int64_t>() <= max;

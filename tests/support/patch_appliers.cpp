@@ -3,7 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "bps_writer.h"
+#include "patch/bps.h"
+#include "patch/crc32.h"
 
 namespace zentrax::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "ips_writer.h"
+#include "patch/ips.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -34,10 +34,10 @@ void putBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes
 
 }  // namespace
 
-IpsPatch makeIpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target) {
-  if (source.size() != target.size()) return {IpsStatus::sizeMismatch, {}};
+Patch makeIpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target) {
+  if (source.size() != target.size()) return {PatchStatus::sizeMismatch, {}};
   const std::vector<Span> spans = changedSpans(source, target);
-  if (spans.empty()) return {IpsStatus::noChange, {}};
+  if (spans.empty()) return {PatchStatus::noChange, {}};
 
   std::vector<std::uint8_t> out = {'P', 'A', 'T', 'C', 'H'};
   for (const Span& span : spans) {
@@ -45,7 +45,7 @@ IpsPatch makeIpsPatch(std::span<const std::uint8_t> source, std::span<const std:
     while (at < span.end) {
       // Starting one byte early repeats a byte the target already has, which is harmless.
       if (at == kIpsEofOffset) --at;
-      if (at > kIpsMaxOffset) return {IpsStatus::offsetTooLarge, {}};
+      if (at > kIpsMaxOffset) return {PatchStatus::offsetTooLarge, {}};
       const std::size_t size = std::min<std::size_t>(span.end - at, kIpsMaxRecord);
       putBigEndian(out, static_cast<std::uint32_t>(at), 3);
       putBigEndian(out, static_cast<std::uint32_t>(size), 2);
@@ -55,7 +55,7 @@ IpsPatch makeIpsPatch(std::span<const std::uint8_t> source, std::span<const std:
     }
   }
   out.insert(out.end(), {'E', 'O', 'F'});
-  return {IpsStatus::ok, std::move(out)};
+  return {PatchStatus::ok, std::move(out)};
 }
 
 }  // namespace zentrax

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "stat_layout.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax {
 

@@ -1,20 +1,11 @@
-#include "bps_writer.h"
+#include "patch/bps.h"
 
-#include <array>
 #include <cstddef>
+
+#include "patch/crc32.h"
 
 namespace zentrax {
 namespace {
-
-constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}();
 
 enum Action : std::uint64_t { kSourceRead = 0, kTargetRead = 1 };
 
@@ -43,14 +34,8 @@ void putLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (const std::uint8_t b : bytes) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-BpsPatch makeBpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target) {
-  if (source.size() != target.size()) return {BpsStatus::sizeMismatch, {}};
+Patch makeBpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target) {
+  if (source.size() != target.size()) return {PatchStatus::sizeMismatch, {}};
   std::vector<std::uint8_t> out = {'B', 'P', 'S', '1'};
   putNumber(out, source.size());
   putNumber(out, target.size());
@@ -72,12 +57,12 @@ BpsPatch makeBpsPatch(std::span<const std::uint8_t> source, std::span<const std:
     }
     at = end;
   }
-  if (!changed) return {BpsStatus::noChange, {}};
+  if (!changed) return {PatchStatus::noChange, {}};
 
   putLittleEndian32(out, crc32(source));
   putLittleEndian32(out, crc32(target));
   putLittleEndian32(out, crc32(out));
-  return {BpsStatus::ok, std::move(out)};
+  return {PatchStatus::ok, std::move(out)};
 }
 
 }  // namespace zentrax

@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "bps_writer.h"
-#include "ips_writer.h"
+#include "patch/bps.h"
+#include "patch/crc32.h"
+#include "patch/ips.h"
 #include "patch_appliers.h"
 #include "rom_fixture.h"
 
@@ -46,55 +47,59 @@ TEST(IpsWriter, PatchesTurnTheSourceIntoTheTarget) {
     const char* name;
     std::size_t size;
     std::vector<std::pair<std::size_t, std::size_t>> changes;
-    IpsStatus status;
+    PatchStatus status;
     std::vector<IpsRecord> records;
   };
   const Case cases[] = {
-      {"one byte", 0x400, {{0x123, 0x124}}, IpsStatus::ok, {{0x123, 1}}},
-      {"first and last byte", 0x400, {{0, 1}, {0x3FF, 0x400}}, IpsStatus::ok, {{0, 1}, {0x3FF, 1}}},
+      {"one byte", 0x400, {{0x123, 0x124}}, PatchStatus::ok, {{0x123, 1}}},
+      {"first and last byte",
+       0x400,
+       {{0, 1}, {0x3FF, 0x400}},
+       PatchStatus::ok,
+       {{0, 1}, {0x3FF, 1}}},
       {"neighbouring changes share a record",
        0x400,
        {{0x100, 0x101}, {0x103, 0x104}, {0x109, 0x10A}},
-       IpsStatus::ok,
+       PatchStatus::ok,
        {{0x100, 10}}},
       {"changes six bytes apart get records of their own",
        0x400,
        {{0x100, 0x101}, {0x107, 0x108}},
-       IpsStatus::ok,
+       PatchStatus::ok,
        {{0x100, 1}, {0x107, 1}}},
       {"a change at the offset that reads EOF starts a byte early",
        0x454F46 + 0x10,
        {{0x454F46, 0x454F48}},
-       IpsStatus::ok,
+       PatchStatus::ok,
        {{0x454F45, 3}}},
       {"a run longer than 65535 bytes is split",
        0x20000,
        {{0x10, 0x10 + 70000}},
-       IpsStatus::ok,
+       PatchStatus::ok,
        {{0x10, 65535}, {0x10 + 65535, 70000 - 65535}}},
       {"a split that would land on the EOF offset starts a byte early",
        0x454F46 + 0x10,
        {{0x454F46 - 65535, 0x454F46 + 4}},
-       IpsStatus::ok,
+       PatchStatus::ok,
        {{0x454F46 - 65535, 65535}, {0x454F45, 5}}},
       {"a change at the last offset IPS reaches",
        0x1000000,
        {{0xFFFFFF, 0x1000000}},
-       IpsStatus::ok,
+       PatchStatus::ok,
        {{0xFFFFFF, 1}}},
       {"a change past the last offset IPS reaches",
        0x1000002,
        {{0x1000001, 0x1000002}},
-       IpsStatus::offsetTooLarge,
+       PatchStatus::offsetTooLarge,
        {}},
-      {"no change", 0x400, {}, IpsStatus::noChange, {}},
+      {"no change", 0x400, {}, PatchStatus::noChange, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Images images = imagesWithChanges(c.size, c.changes);
-    const IpsPatch patch = makeIpsPatch(images.source, images.target);
+    const Patch patch = makeIpsPatch(images.source, images.target);
     EXPECT_EQ(patch.status, c.status);
-    if (patch.status != IpsStatus::ok) {
+    if (patch.status != PatchStatus::ok) {
       EXPECT_TRUE(patch.bytes.empty());
       continue;
     }
@@ -110,7 +115,7 @@ TEST(IpsWriter, PatchesTurnTheSourceIntoTheTarget) {
 }
 
 TEST(IpsWriter, RefusesImagesOfDifferentLength) {
-  EXPECT_EQ(makeIpsPatch(Bytes(10), Bytes(11)).status, IpsStatus::sizeMismatch);
+  EXPECT_EQ(makeIpsPatch(Bytes(10), Bytes(11)).status, PatchStatus::sizeMismatch);
 }
 
 TEST(Crc32, MatchesKnownValues) {
@@ -144,8 +149,8 @@ TEST(BpsWriter, PatchesTurnTheSourceIntoTheTarget) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Images images = imagesWithChanges(c.size, c.changes);
-    const BpsPatch patch = makeBpsPatch(images.source, images.target);
-    EXPECT_EQ(patch.status, BpsStatus::ok);
+    const Patch patch = makeBpsPatch(images.source, images.target);
+    EXPECT_EQ(patch.status, PatchStatus::ok);
     const std::optional<Bytes> patched = applyBps(patch.bytes, images.source);
     if (!patched) {
       ADD_FAILURE() << "malformed patch";
@@ -171,15 +176,15 @@ TEST(BpsWriter, WritesTheActionsAndChecksumsOfASmallEdit) {
   }
   const std::uint32_t patchCrc = crc32(expected);
   for (int i = 0; i < 4; ++i) expected.push_back(static_cast<std::uint8_t>(patchCrc >> (8 * i)));
-  const BpsPatch patch = makeBpsPatch(source, target);
-  ASSERT_EQ(patch.status, BpsStatus::ok);
+  const Patch patch = makeBpsPatch(source, target);
+  ASSERT_EQ(patch.status, PatchStatus::ok);
   EXPECT_TRUE(sameBytes(expected, patch.bytes));
 }
 
 TEST(BpsWriter, WritesNothingForNoChangeOrADifferentLength) {
   const Images same = imagesWithChanges(0x100, {});
-  EXPECT_EQ(makeBpsPatch(same.source, same.target).status, BpsStatus::noChange);
-  EXPECT_EQ(makeBpsPatch(Bytes(10), Bytes(11)).status, BpsStatus::sizeMismatch);
+  EXPECT_EQ(makeBpsPatch(same.source, same.target).status, PatchStatus::noChange);
+  EXPECT_EQ(makeBpsPatch(Bytes(10), Bytes(11)).status, PatchStatus::sizeMismatch);
 }
 
 }  // namespace

@@ -6,19 +6,9 @@
 #include <span>
 #include <vector>
 
+#include "patch/patch.h"
+
 namespace zentrax {
-
-enum class IpsStatus {
-  ok,              // patch holds the records that turn source into target
-  noChange,        // source and target are equal; there is nothing to write
-  sizeMismatch,    // source and target differ in length; only same-size edits are written
-  offsetTooLarge,  // a change lies where a 3-byte offset cannot reach (past 0xFFFFFF)
-};
-
-struct IpsPatch {
-  IpsStatus status = IpsStatus::ok;
-  std::vector<std::uint8_t> bytes;  // the whole patch file when status is ok, else empty
-};
 
 inline constexpr std::uint32_t kIpsMaxOffset = 0xFFFFFF;
 inline constexpr std::uint32_t kIpsMaxRecord = 0xFFFF;
@@ -28,6 +18,6 @@ inline constexpr std::uint32_t kIpsEofOffset = 0x454F46;
 // The patch that turns source into target (same length). Changes with at most five unchanged
 // bytes between them share one record, as a new record would cost its five header bytes.
 // Records never use the run-length form.
-IpsPatch makeIpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target);
+Patch makeIpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target);
 
 }  // namespace zentrax

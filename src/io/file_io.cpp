@@ -1,0 +1,43 @@
+#include "io/file_io.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zentrax {
+namespace {
+
+class SystemFileIo final : public FileIo {
+ public:
+  int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+  int flock(int fd, int operation) override { return ::flock(fd, operation); }
+  int fstat(int fd, struct ::stat* info) override { return ::fstat(fd, info); }
+  int stat(const char* path, struct ::stat* info) override { return ::stat(path, info); }
+  int lstat(const char* path, struct ::stat* info) override { return ::lstat(path, info); }
+  ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override {
+    return ::pread(fd, buffer, count, offset);
+  }
+  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    return ::pwrite(fd, buffer, count, offset);
+  }
+  ssize_t write(int fd, const void* buffer, std::size_t count) override {
+    return ::write(fd, buffer, count);
+  }
+  int fsync(int fd) override { return ::fsync(fd); }
+  int fchmod(int fd, mode_t mode) override { return ::fchmod(fd, mode); }
+  int close(int fd) override { return ::close(fd); }
+  int rename(const char* from, const char* to) override { return std::rename(from, to); }
+  int unlink(const char* path) override { return ::unlink(path); }
+  int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+};
+
+}  // namespace
+
+FileIo& systemFileIo() {
+  static SystemFileIo io;
+  return io;
+}
+
+}  // namespace zentrax

@@ -1,0 +1,11 @@
+// CRC-32 with the reflected polynomial 0xEDB88320, as zip, BPS and ROM databases use it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace zentrax {
+
+std::uint32_t crc32(std::span<const std::uint8_t> bytes);
+
+}  // namespace zentrax

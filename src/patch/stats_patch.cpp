@@ -1,0 +1,32 @@
+#include "patch/stats_patch.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "patch/bps.h"
+#include "patch/ips.h"
+
+namespace zentrax {
+
+PatchFormat patchFormatFor(std::string_view fileName) {
+  if (fileName.size() < 4) return PatchFormat::bps;
+  std::string extension(fileName.substr(fileName.size() - 4));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".ips" ? PatchFormat::ips : PatchFormat::bps;
+}
+
+std::string_view patchFormatName(PatchFormat format) {
+  return format == PatchFormat::ips ? "IPS" : "BPS";
+}
+
+Patch makeStatsPatch(std::span<const std::uint8_t> image, const StatLayout& layout,
+                     const StatValues& values, const StatSelection& selection, PatchFormat format) {
+  // As in place, the image must hold every table, not only the bytes of the edited stats.
+  if (image.size() < statsEnd(layout)) return {PatchStatus::sizeMismatch, {}};
+  RomImage edited(image.begin(), image.end());
+  if (!encodeInto(edited, values, layout, selection)) return {PatchStatus::sizeMismatch, {}};
+  return format == PatchFormat::ips ? makeIpsPatch(image, edited) : makeBpsPatch(image, edited);
+}
+
+}  // namespace zentrax
