@@ -44,39 +44,56 @@ awk -v e="$editor_ns" -v b="$bare_ns" \
 awk -v e="$editor_kb" -v b="$bare_kb" \
   'BEGIN { printf "  peak memory:                        %.2fx the bare window (target 1.10x)\n", e / b }'
 
-# One patch through the editor's own actions, traced on the ROM file alone.
+# System calls on the ROM file alone: one patch through the editor's own actions, and one
+# `zentrax-stats set` of all 60 stats.
 if ! command -v strace >/dev/null; then
-  echo "patch: strace is not installed; skipped"
+  echo "system calls: strace is not installed; skipped"
   exit 0
 fi
+export XDG_STATE_HOME="$tmp/state"
 rom="$tmp/game.nes"
 marker="$tmp/patch-starts-here"
-"$build/bench/bench_make_rom" "$rom"
+"$build/tests/make_test_rom" "$rom"
+size=$(stat -c %s "$rom")
+
+# Prints the calls made on the ROM after the marker (or all of them without one), with the bytes
+# written and read, against the targets.
+summarise() {
+  awk -v label="$1" -v size="$size" -v marked="$2" '
+    BEGIN { on = !marked }
+    /patch-starts-here/ { on = 1; next }
+    !on { next }
+    {
+      sub(/^[0-9]+ +/, "")
+      name = $0; sub(/\(.*/, "", name)
+      result = $0; sub(/.*= /, "", result); result += 0
+      calls[name]++; total++
+      if (name == "pwrite64") { written += result; writes++ }
+      if (name == "pread64") { read += result; if (result > biggest) biggest = result }
+    }
+    END {
+      printf "%s, on one %d-byte image:\n", label, size
+      printf "  system calls on the file: %d (target at most 14: ", total
+      sep = ""
+      for (n in calls) { printf "%s%s %d", sep, n, calls[n]; sep = ", " }
+      printf ")\n"
+      printf "  bytes written: %d in %d writes (target at most 140, one range per table)\n", written, writes
+      printf "  bytes read: %d, the largest read %d bytes (target at most 1024 in all)\n", read, biggest
+    }' "$3"
+}
+
+"$build/tests/make_test_rom" "$rom"
 if ! strace -f -qq -o "$tmp/trace" -P "$rom" -P "$marker" \
   "$build/bench/bench_editor_patch" "$rom" "$marker" >/dev/null 2>&1; then
-  echo "patch: strace cannot trace here (ptrace not allowed?); skipped"
+  echo "system calls: strace cannot trace here (ptrace not allowed?); skipped"
   exit 0
 fi
-size=$(stat -c %s "$rom")
-# The least a patch can do: open, lock, read the signature, one write per table, flush, close.
-floor_calls=10
-awk -v floor="$floor_calls" -v size="$size" '
-  /patch-starts-here/ { on = 1; next }
-  !on { next }
-  {
-    sub(/^[0-9]+ +/, "")
-    name = $0; sub(/\(.*/, "", name)
-    result = $0; sub(/.*= /, "", result); result += 0
-    calls[name]++; total++
-    if (name == "pwrite64") { written += result; writes++ }
-    if (name == "pread64") { read += result; if (result > biggest) biggest = result }
-  }
-  END {
-    printf "patch of one %d-byte image:\n", size
-    printf "  system calls on the file: %d, %.2fx the floor of %d (", total, total / floor, floor
-    sep = ""
-    for (n in calls) { printf "%s%s %d", sep, n, calls[n]; sep = ", " }
-    printf ")\n"
-    printf "  bytes written: %d in %d writes, %.2fx the 98 value bytes\n", written, writes, written / 98
-    printf "  bytes read: %d, the largest read %d bytes (%.4fx the file)\n", read, biggest, biggest / size
-  }' "$tmp/trace"
+summarise "the editor's patch" 1 "$tmp/trace"
+
+# Every stat set to a value that changes it.
+assignments=$("$build/bin/zentrax-stats" show "$rom" --json |
+  sed -n 's/^ *"\([^"]*\)": \([0-9]*\),\{0,1\}$/\1/p' | awk '{ printf "%s=%d ", $1, (NR * 37) % 200 + 1 }')
+"$build/tests/make_test_rom" "$rom"
+# shellcheck disable=SC2086
+strace -f -qq -o "$tmp/trace" -P "$rom" "$build/bin/zentrax-stats" set "$rom" $assignments >/dev/null
+summarise "zentrax-stats set of all 60 stats" 0 "$tmp/trace"

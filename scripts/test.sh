@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test; then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then a short bounded run of each fuzz target.
+# Checks the formatting of the sources and tests; builds everything with warnings as errors and
+# runs every test; then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then a short bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 jobs="$(nproc)"
+
+echo "== format"
+git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' |
+  xargs -0 clang-format-14 --dry-run -Werror
 
 for preset in ci asan fuzz; do
   echo "== $preset"

@@ -12,13 +12,6 @@
 
 namespace zentrax::test {
 
-// File offsets of the stat tables in the recognised revision.
-inline constexpr std::uint32_t kBase = 0x2DBBE;
-inline constexpr std::uint32_t kMotor = 0x2F4C;
-inline constexpr std::uint32_t kTires = 0x2DD8B;
-inline constexpr std::uint32_t kTop = 0x2DC91;
-inline constexpr std::uint32_t kAi = 0x2DCFD;
-
 struct RunResult {
   int status = -1;
   std::string out;

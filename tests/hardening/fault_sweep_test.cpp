@@ -147,12 +147,8 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
 
 std::vector<PatchSubject> subjects() {
   std::vector<PatchSubject> all = {modelPatchSubject()};
-#ifdef ZENTRAX_SWEEP_CLI
   all.push_back(cliSetSubject());
-#endif
-#ifdef ZENTRAX_SWEEP_EDITOR
   all.push_back(editorPatchSubject());
-#endif
   return all;
 }
 

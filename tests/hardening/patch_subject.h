@@ -31,11 +31,7 @@ inline void PrintTo(const PatchSubject& subject, std::ostream* out) {
 }
 
 PatchSubject modelPatchSubject();
-#ifdef ZENTRAX_SWEEP_CLI
 PatchSubject cliSetSubject();
-#endif
-#ifdef ZENTRAX_SWEEP_EDITOR
 PatchSubject editorPatchSubject();
-#endif
 
 }  // namespace zentrax::test

@@ -12,6 +12,7 @@ strace -o /dev/null true 2>/dev/null || { echo "ptrace is not allowed here"; exi
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+export XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config"
 rom="$dir/game.nes"
 "$make_rom" "$rom" || exit 1
 cp "$rom" "$dir/before"

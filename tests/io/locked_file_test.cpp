@@ -23,7 +23,8 @@ using test::sameBytes;
 using test::TempDir;
 using test::writeFile;
 
-constexpr std::size_t kTop = 0x2DC91;
+using test::kTires;
+using test::kTop;
 
 class RomFileTest : public ::testing::Test {
  protected:
@@ -120,6 +121,34 @@ TEST_F(RomFileTest, AnEditedTopSpeedChangesExactlyItsByte) {
   EXPECT_TRUE(sameBytes(expected, readFile(path)));
 }
 
+TEST_F(RomFileTest, AFileEndingRightAfterTheLastTableIsPatched) {
+  // The tire table is the one that lies last in the file.
+  const RomImage rom = makeRom(kTires + 20);
+  const std::string path = romPath(rom);
+  StatValues values{};
+  values.fill(0x42);
+  ASSERT_TRUE(patchRom(path, values).ok());
+  RomImage expected = rom;
+  ASSERT_TRUE(encodeInto(expected, values, kRecognisedLayout));
+  EXPECT_TRUE(sameBytes(expected, readFile(path)));
+}
+
+TEST_F(RomFileTest, OpeningAnOpenFileAgainIsRefusedAndKeepsTheFirst) {
+  const RomImage rom = makeRom();
+  LockedFile file;
+  ASSERT_TRUE(file.open(romPath(rom), OpenMode::read).ok());
+  const auto other = dir_.file("other.nes");
+  writeFile(other, makeUnknownRom());
+  const FileResult again = file.open(other.string(), OpenMode::read);
+  EXPECT_EQ(again.status, FileStatus::openFailed);
+  EXPECT_EQ(again.error, EBUSY);
+  ASSERT_TRUE(file.isOpen());
+  EXPECT_EQ(file.size(), rom.size());
+  std::uint8_t signature[4];
+  ASSERT_TRUE(file.readAt(kSignatureOffset, signature).ok());
+  EXPECT_TRUE(isSignature(signature));
+}
+
 TEST_F(RomFileTest, RefusedPatchesWriteNothing) {
   struct Case {
     const char* name;
@@ -129,7 +158,7 @@ TEST_F(RomFileTest, RefusedPatchesWriteNothing) {
   const Case cases[] = {
       {"unknown file", makeUnknownRom(), FileStatus::notRecognised},
       {"ends inside the signature", makeRom(kSignatureOffset + 2), FileStatus::notRecognised},
-      {"ends before the last tire byte", makeRom(0x2DD8B + 19), FileStatus::tooShort},
+      {"ends before the last tire byte", makeRom(kTires + 19), FileStatus::tooShort},
   };
   for (const Case& c : cases) {
     const std::string path = romPath(c.content);

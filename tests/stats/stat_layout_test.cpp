@@ -13,9 +13,11 @@ using test::makeRom;
 using test::makeUnknownRom;
 using test::sameBytes;
 
-// Table offsets of the recognised revision, written out here on their own.
-constexpr std::size_t kBase = 0x2DBBE, kMotor = 0x2F4C, kTires = 0x2DD8B, kTop = 0x2DC91,
-                      kAi = 0x2DCFD;
+using test::kAi;
+using test::kBase;
+using test::kMotor;
+using test::kTires;
+using test::kTop;
 
 int word(const RomImage& image, std::size_t at) {
   return image[at] | image[at + 1] << 8;

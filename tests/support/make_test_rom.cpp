@@ -1,8 +1,8 @@
-// Writes a synthetic recognised image (the test fixture) to the path given, for tests that drive
-// the real programs from a script.
+// Writes a synthetic recognised image (the test fixture) to the path given, for tests and
+// benchmarks that drive the real programs from a script.
 #include <cstdio>
 
-#include "rom_fixture.h"
+#include "synthetic_rom.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -10,9 +10,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const zentrax::RomImage rom = zentrax::test::makeRom();
-  zentrax::test::writeFile(argv[1], rom);
-  if (zentrax::test::readFile(argv[1]) != rom) {
-    std::fprintf(stderr, "%s: could not write the test image\n", argv[1]);
+  FILE* out = std::fopen(argv[1], "wb");
+  if (out == nullptr || std::fwrite(rom.data(), 1, rom.size(), out) != rom.size() ||
+      std::fclose(out) != 0) {
+    std::perror(argv[1]);
     return 1;
   }
   return 0;

@@ -14,27 +14,6 @@
 
 namespace zentrax::test {
 
-std::uint8_t patternByte(std::size_t offset) {
-  return static_cast<std::uint8_t>((offset * 31 + 17) ^ (offset >> 8));
-}
-
-RomImage makeUnknownRom(std::size_t size) {
-  RomImage image(size);
-  for (std::size_t i = 0; i < size; ++i) image[i] = patternByte(i);
-  const std::uint8_t header[16] = {'N', 'E', 'S', 0x1A, 16, 0, 0x40, 0};
-  for (std::size_t i = 0; i < 16 && i < size; ++i) image[i] = header[i];
-  return image;
-}
-
-RomImage makeRom(std::size_t size) {
-  RomImage image = makeUnknownRom(size);
-  const std::uint8_t signature[4] = {0x79, 0x3C, 0xAF, 0x85};
-  for (std::size_t i = 0; i < 4 && kSignatureOffset + i < size; ++i) {
-    image[kSignatureOffset + i] = signature[i];
-  }
-  return image;
-}
-
 std::string byteDiff(const RomImage& expected, const RomImage& actual) {
   std::ostringstream out;
   if (expected.size() != actual.size()) {
@@ -77,7 +56,8 @@ TempDir::~TempDir() {
 
 void writeFile(const std::filesystem::path& path, const RomImage& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 RomImage readFile(const std::filesystem::path& path) {

@@ -1,5 +1,5 @@
-// Synthetic Zentrax images for tests: an iNES header, a patterned body so that a stray write
-// always shows, the signature, and known values in every table.
+// Test helpers around the synthetic images: byte-by-byte comparison, folders and files of their
+// own, and a lock held by another process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "stats/stat_layout.h"
+#include "synthetic_rom.h"
 
 namespace zentrax::test {
-
-// 16-byte header, 16 PRG banks of 16 KiB, no CHR: large enough for every table.
-inline constexpr std::size_t kFixtureSize = 16 + 16 * 16384;
-
-// The byte every offset holds in a fresh fixture (the header and signature aside).
-std::uint8_t patternByte(std::size_t offset);
-
-// A recognised image of kFixtureSize bytes.
-RomImage makeRom(std::size_t size = kFixtureSize);
-// The same without the signature.
-RomImage makeUnknownRom(std::size_t size = kFixtureSize);
 
 // Every byte where the two images differ, with its offset in hex; empty when equal.
 std::string byteDiff(const RomImage& expected, const RomImage& actual);
