@@ -4,6 +4,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "stats/dump.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::fuzz {
@@ -62,10 +63,21 @@ Input imageFromInput(const std::uint8_t* data, std::size_t size) {
   return in;
 }
 
-bool carriesSignature(const RomImage& image) {
-  if (image.size() < std::size_t{kSignatureOffset} + kSignatureSize) return false;
-  return image[kSignatureOffset] == 0x79 && image[kSignatureOffset + 1] == 0x3C &&
-         image[kSignatureOffset + 2] == 0xAF && image[kSignatureOffset + 3] == 0x85;
+bool signatureAt(const RomImage& image, std::size_t at) {
+  if (image.size() < at + kSignatureSize) return false;
+  return image[at] == 0x79 && image[at + 1] == 0x3C && image[at + 2] == 0xAF &&
+         image[at + 3] == 0x85;
+}
+
+// Where identify must find the signature, worked out here on its own: at 0x2F2C; else 512 bytes
+// later behind an iNES header with the trainer flag; else 16 bytes earlier without a header.
+std::optional<std::int64_t> expectedShift(const RomImage& image) {
+  if (signatureAt(image, kSignatureOffset)) return 0;
+  const bool header = image.size() >= 16 && image[0] == 'N' && image[1] == 'E' && image[2] == 'S' &&
+                      image[3] == 0x1A;
+  if (header && (image[6] & 4) != 0 && signatureAt(image, kSignatureOffset + 512)) return 512;
+  if (!header && signatureAt(image, kSignatureOffset - 16)) return -16;
+  return std::nullopt;
 }
 
 std::size_t lastByteRead(const StatLayout& layout) {
@@ -81,8 +93,9 @@ void checkLayout(const Input& in, const StatLayout& layout) {
   const RomImage& image = in.image;
 
   const std::optional<StatLayout> identified = identify(image);
-  FUZZ_CHECK(identified.has_value() == carriesSignature(image));
-  FUZZ_CHECK(!identified || *identified == kRecognisedLayout);
+  const std::optional<std::int64_t> shift = expectedShift(image);
+  FUZZ_CHECK(identified.has_value() == shift.has_value());
+  FUZZ_CHECK(!identified || *identified == shiftedLayout(*shift));
 
   // Bytes past the end read as zero, as from the zero-filled block a file is loaded into.
   const StatValues values = decode(image, layout);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "stats/dump.h"
+
 namespace zentrax {
 namespace {
 
@@ -70,9 +72,24 @@ FileResult readStatAreas(LockedFile& file, const StatLayout& layout, StatAreas& 
   return {};
 }
 
+// Where the open file's tables lie: at the recognised offsets, else where its header says they
+// may be moved to (a trainer, no header at all).
+FileResult identifyOpenFile(LockedFile& file, StatLayout& layout, StatAreas& areas) {
+  layout = kRecognisedLayout;
+  const FileResult own = readStatAreas(file, layout, areas);
+  if (own.status != FileStatus::notRecognised) return own;
+  std::vector<std::uint8_t> header(std::min<std::uint64_t>(file.size(), kInesHeaderSize));
+  if (FileResult r = file.readAt(0, header); !r.ok()) return r;
+  const std::optional<StatLayout> other = alternativeLayout(dumpShape(header));
+  if (!other) return own;
+  areas = {};
+  layout = *other;
+  return readStatAreas(file, layout, areas);
+}
+
 FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
-  const StatLayout layout = kRecognisedLayout;
-  if (FileResult r = readStatAreas(file, layout, areas); !r.ok()) return r;
+  StatLayout layout;
+  if (FileResult r = identifyOpenFile(file, layout, areas); !r.ok()) return r;
   const std::vector<ReadArea> view = areas.view();
   stats.layout = layout;
   stats.values = decodeAreas(view, layout);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "stats/dump.h"
+
 namespace zentrax {
 namespace {
 
@@ -107,10 +109,16 @@ bool isSignature(std::span<const std::uint8_t> bytes) {
   return signature == kSignatureValue;
 }
 
+bool carriesSignature(std::span<const std::uint8_t> image, const StatLayout& layout) {
+  const std::size_t at = signatureOffset(layout);
+  return image.size() >= at + kSignatureSize && isSignature(image.subspan(at, kSignatureSize));
+}
+
 std::optional<StatLayout> identify(std::span<const std::uint8_t> image) {
-  if (image.size() < std::size_t{kSignatureOffset} + kSignatureSize) return std::nullopt;
-  if (!isSignature(image.subspan(kSignatureOffset, kSignatureSize))) return std::nullopt;
-  return kRecognisedLayout;
+  if (carriesSignature(image, kRecognisedLayout)) return kRecognisedLayout;
+  const std::optional<StatLayout> other = alternativeLayout(dumpShape(image));
+  if (other && carriesSignature(image, *other)) return other;
+  return std::nullopt;
 }
 
 StatValues decode(std::span<const std::uint8_t> image, const StatLayout& layout) {

@@ -223,7 +223,12 @@ inline const StatSelection kAllStats = StatSelection{}.set();
 // True for the four signature bytes of the recognised revision, in file order.
 bool isSignature(std::span<const std::uint8_t> bytes);
 
-// The layout of the image when it carries the signature of the recognised revision.
+// True when the image holds the signature where this layout has it.
+bool carriesSignature(std::span<const std::uint8_t> image, const StatLayout& layout);
+
+// The layout of the image when it carries the signature of the recognised revision: at its own
+// offset, whatever else the file holds; else, behind an iNES header with a trainer, 512 bytes
+// later; else, in a file without an iNES header, 16 bytes earlier.
 std::optional<StatLayout> identify(std::span<const std::uint8_t> image);
 
 // Reads every statistic out of the image. A byte that lies past the end of the image reads as

@@ -22,4 +22,17 @@ RomImage makeRom(std::size_t size) {
   return image;
 }
 
+RomImage makeDump(DumpKind kind) {
+  const RomImage rom = makeRom();
+  if (kind == DumpKind::headerless) return RomImage(rom.begin() + 16, rom.end());
+  RomImage dump(rom.begin(), rom.begin() + 16);
+  if (kind == DumpKind::nes2) dump[7] |= 0x08;
+  if (kind == DumpKind::trainer) {
+    dump[6] |= 0x04;
+    for (int i = 0; i < 512; ++i) dump.push_back(static_cast<std::uint8_t>(0xA5 ^ i));
+  }
+  dump.insert(dump.end(), rom.begin() + 16, rom.end());
+  return dump;
+}
+
 }  // namespace zentrax::test

@@ -29,4 +29,10 @@ RomImage makeRom(std::size_t size = kFixtureSize);
 // The same without the signature.
 RomImage makeUnknownRom(std::size_t size = kFixtureSize);
 
+// The same game content in the shapes dumps come in.
+enum class DumpKind { ines, nes2, trainer, headerless };
+// makeRom()'s content after its header, as a dump of that kind: the tables lie 512 bytes later
+// behind a trainer and 16 bytes earlier without a header.
+RomImage makeDump(DumpKind kind);
+
 }  // namespace zentrax::test

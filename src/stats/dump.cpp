@@ -1,0 +1,90 @@
+#include "stats/dump.h"
+
+namespace zentrax {
+
+DumpShape dumpShape(std::span<const std::uint8_t> firstBytes) {
+  DumpShape shape;
+  const bool hasHeader = firstBytes.size() >= kInesHeaderSize && firstBytes[0] == 'N' &&
+                         firstBytes[1] == 'E' && firstBytes[2] == 'S' && firstBytes[3] == 0x1A;
+  if (!hasHeader) return shape;
+  const std::uint8_t flags6 = firstBytes[6];
+  const std::uint8_t flags7 = firstBytes[7];
+  // NES 2.0 marks itself with the bits 10 in bits 2-3 of byte 7.
+  shape.header = (flags7 & 0x0C) == 0x08 ? HeaderKind::nes2 : HeaderKind::ines;
+  shape.trainer = (flags6 & 0x04) != 0;
+  shape.mapper = (flags6 >> 4) | (flags7 & 0xF0);
+  std::uint64_t prgUnits = firstBytes[4];
+  std::uint64_t chrUnits = firstBytes[5];
+  if (shape.header == HeaderKind::nes2) {
+    shape.mapper |= (firstBytes[8] & 0x0F) << 8;
+    const int prgHigh = firstBytes[9] & 0x0F;
+    const int chrHigh = firstBytes[9] >> 4;
+    // A high nibble of 0xF switches to exponent-multiplier notation: 2^E * (2M + 1) bytes.
+    auto exponentSize = [](std::uint8_t low) {
+      const int exponent = low >> 2;
+      return exponent < 62 ? (std::uint64_t{1} << exponent) * ((low & 3) * 2 + 1) : 0;
+    };
+    if (prgHigh == 0xF) {
+      shape.prgSize = exponentSize(firstBytes[4]);
+      prgUnits = 0;
+    } else {
+      prgUnits |= std::uint64_t(prgHigh) << 8;
+    }
+    if (chrHigh == 0xF) {
+      shape.chrSize = exponentSize(firstBytes[5]);
+      chrUnits = 0;
+    } else {
+      chrUnits |= std::uint64_t(chrHigh) << 8;
+    }
+  }
+  if (prgUnits != 0) shape.prgSize = prgUnits * 16384;
+  if (chrUnits != 0) shape.chrSize = chrUnits * 8192;
+  shape.contentOffset = kInesHeaderSize + (shape.trainer ? kTrainerSize : 0);
+  return shape;
+}
+
+StatLayout shiftedLayout(std::int64_t shift) {
+  auto moved = [shift](std::uint32_t offset) {
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(offset) + shift);
+  };
+  const StatLayout& r = kRecognisedLayout;
+  return {moved(r.baseTopSpeed), moved(r.motorAccel), moved(r.tires), moved(r.topSpeed),
+          moved(r.aiAccel)};
+}
+
+std::int64_t layoutShift(const StatLayout& layout) {
+  return static_cast<std::int64_t>(layout.motorAccel) - kRecognisedLayout.motorAccel;
+}
+
+std::optional<StatLayout> alternativeLayout(const DumpShape& shape) {
+  if (shape.header == HeaderKind::none) return shiftedLayout(-std::int64_t{kInesHeaderSize});
+  if (shape.trainer) return shiftedLayout(kTrainerSize);
+  return std::nullopt;
+}
+
+std::string describeShape(const DumpShape& shape) {
+  std::string text;
+  switch (shape.header) {
+    case HeaderKind::none:
+      return "headerless";
+    case HeaderKind::ines:
+      text = "iNES 1.0";
+      break;
+    case HeaderKind::nes2:
+      text = "NES 2.0";
+      break;
+  }
+  if (shape.trainer) text += " with a trainer";
+  return text;
+}
+
+std::string describeShift(const StatLayout& layout) {
+  const std::int64_t shift = layoutShift(layout);
+  if (shift == kTrainerSize) return " (with a trainer: every offset 512 bytes later)";
+  if (shift == -std::int64_t{kInesHeaderSize}) {
+    return " (headerless: every offset 16 bytes earlier)";
+  }
+  return "";
+}
+
+}  // namespace zentrax
