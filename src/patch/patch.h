@@ -6,6 +6,8 @@
 
 namespace zentrax {
 
+enum class PatchFormat { ips, bps };
+
 enum class PatchStatus {
   ok,              // the patch turns source into target
   noChange,        // source and target are equal; there is nothing to write

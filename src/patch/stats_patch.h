@@ -8,8 +8,6 @@
 
 namespace zentrax {
 
-enum class PatchFormat { ips, bps };
-
 // The patch's format by the name it is saved under: ".ips" (any case) is IPS, anything else BPS.
 PatchFormat patchFormatFor(std::string_view fileName);
 std::string_view patchFormatName(PatchFormat format);
