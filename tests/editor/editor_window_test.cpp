@@ -18,7 +18,7 @@ namespace {
 
 struct ShownWindow : ::testing::Test {
   test::ScriptedDialogs dialogs;
-  EditorWindow window{&dialogs};
+  EditorWindow window{dialogs};
 
   void SetUp() override {
     window.show();
@@ -105,9 +105,9 @@ TEST_F(ShownWindow, ControlsStandWhereTheyBelongWithTheirTexts) {
     EXPECT_EQ(widget->geometry(), row.geometry);
     EXPECT_TRUE(widget->isVisible());
     QString text;
-    if (auto* label = dynamic_cast<QLabel*>(widget)) text = label->text();
-    if (auto* button = dynamic_cast<QPushButton*>(widget)) text = button->text();
-    if (dynamic_cast<QLineEdit*>(widget) || dynamic_cast<ValueField*>(widget)) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<ValueField*>(widget)) {
       text = window.text(row.id);
     }
     EXPECT_EQ(text, QString::fromUtf8(row.text));
@@ -120,7 +120,7 @@ TEST_F(ShownWindow, ControlsStandWhereTheyBelongWithTheirTexts) {
 TEST_F(ShownWindow, EveryStatHasOneValueFieldInItsGridColumn) {
   std::vector<ControlId> ids;
   for (const StatSlot& slot : kStatSlots) {
-    auto* field = dynamic_cast<ValueField*>(window.control(slot.id));
+    auto* field = qobject_cast<ValueField*>(window.control(slot.id));
     ASSERT_NE(field, nullptr) << slot.id;
     EXPECT_EQ(field->size(), QSize(45, 20)) << slot.id;
     const bool gridRow = slot.group != StatGroup::baseTopSpeed;
@@ -139,7 +139,7 @@ TEST_F(ShownWindow, EveryStatHasOneValueFieldInItsGridColumn) {
 TEST_F(ShownWindow, TheLargestValueOfEverySlotCanBeTypedInFullInDecimalAndHex) {
   // A word cut off at the box's edge would read as another number.
   for (const StatSlot& slot : kStatSlots) {
-    auto* field = dynamic_cast<ValueField*>(window.control(slot.id));
+    auto* field = qobject_cast<ValueField*>(window.control(slot.id));
     ASSERT_NE(field, nullptr) << slot.id;
     const std::uint32_t max = slotMax(statIndex(slot.group, slot.index));
     for (const QString& largest :
@@ -226,7 +226,7 @@ TEST_F(ShownWindow, OnlyTheTwoButtonsAct) {
 TEST_F(ShownWindow, HeaderWordsStayOnOneLineOverTheirColumns) {
   for (ControlId id : {kMotorHeader, kTireHeader}) {
     SCOPED_TRACE(id);
-    auto* label = dynamic_cast<QLabel*>(window.control(id));
+    auto* label = qobject_cast<QLabel*>(window.control(id));
     ASSERT_NE(label, nullptr);
     const QFontMetrics metrics = label->fontMetrics();
     const QString text = label->text();
