@@ -78,23 +78,24 @@ void EditorWindow::createControls() {
       }
       case ControlKind::valueField: {
         auto* field = new ValueField(this);
-        const int slot = statSlotIndex(def.id);
-        valueFields_[static_cast<std::size_t>(slot)] = field;
-        // The room for text depends on the box's size, so the font is fitted once it is placed.
-        field->setGeometry(def.x, def.y, def.w, def.h);
-        // The largest value of the field's slot, in decimal and in "$" hexadecimal, must fit its
-        // box: a cut-off word would read as a different number, and could not be typed in full.
-        const QString largest = widestValueText(slotMax(slot), field->font());
-        auto fitted = fieldFonts.find(largest);
-        if (fitted == fieldFonts.end()) {
-          fitted = fieldFonts.emplace(largest, field->fittingFont(largest)).first;
-        }
-        field->setFont(fitted->second);
+        valueFields_[static_cast<std::size_t>(statSlotIndex(def.id))] = field;
         widget = field;
         break;
       }
     }
     widget->setGeometry(def.x, def.y, def.w, def.h);
+    if (const int slot = statSlotIndex(def.id); slot >= 0) {
+      // Fitted once placed: the room for text follows the box's size. The largest value of the
+      // field's slot, in decimal and in "$" hexadecimal, must fit its box: a cut-off word would
+      // read as a different number, and could not be typed in full.
+      ValueField* field = valueFields_[static_cast<std::size_t>(slot)];
+      const QString largest = widestValueText(slotMax(slot), field->font());
+      auto fitted = fieldFonts.find(largest);
+      if (fitted == fieldFonts.end()) {
+        fitted = fieldFonts.emplace(largest, field->fittingFont(largest)).first;
+      }
+      field->setFont(fitted->second);
+    }
   }
 }
 
