@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "editor/font_fit.h"
 #include "editor/value_field.h"
 #include "scripted_dialogs.h"
 
@@ -246,6 +248,38 @@ TEST_F(ShownWindow, HeaderWordsStayOnOneLineOverTheirColumns) {
       EXPECT_GT(right, columnLeft) << word.toStdString();
     }
   }
+}
+
+struct SearchCase {
+  const char* name;
+  int largestThatFits;  // fits() holds at this pixel size and below
+  int guess;
+  int expected;
+};
+
+TEST(LargestFittingFont, FindsTheLargestSizeFromAnyGuess) {
+  QFont base;
+  base.setPixelSize(12);
+  ASSERT_EQ(QFontInfo(base).pixelSize(), 12);
+  const SearchCase cases[] = {
+      {"the base size fits", 20, 0, 12},          {"walks down from the base", 9, 0, 9},
+      {"walks up from a small guess", 11, 7, 11}, {"walks down from a large guess", 8, 11, 8},
+      {"never larger than the base", 99, 30, 12}, {"the smallest size when nothing fits", 0, 0, 6},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFont font = largestFittingFont(
+        base, [&](const QFont& tried) { return tried.pixelSize() <= c.largestThatFits; }, c.guess);
+    EXPECT_EQ(font.pixelSize(), c.expected);
+    EXPECT_EQ(font.family(), base.family());
+  }
+}
+
+TEST(HeaderFont, BothHeadersFitTheirColumns) {
+  const QFont font = headerFont(QFont());
+  EXPECT_TRUE(headerFitsColumns(kMotorHeader, font));
+  EXPECT_TRUE(headerFitsColumns(kTireHeader, font));
+  EXPECT_FALSE(headerFitsColumns(kPathField, font));
 }
 
 }  // namespace
