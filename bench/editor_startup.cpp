@@ -1,12 +1,15 @@
 // The editor as its main() starts it, reporting when it is ready for the user.
 #include <QApplication>
 
+#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "startup_probe.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  zentrax::editor::EditorWindow window;
+  zentrax::editor::WidgetDialogs dialogs;
+  zentrax::editor::EditorWindow window(dialogs);
+  dialogs.setParentWindow(&window);
   window.show();
   zentrax::bench::reportWhenIdle(window);
   return app.exec();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 
 namespace {
@@ -26,7 +27,9 @@ void endOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 int main(int argc, char** argv) {
   defaultHandler = qInstallMessageHandler(endOnFatal);
   QApplication app(argc, argv);
-  zentrax::editor::EditorWindow window;
+  zentrax::editor::WidgetDialogs dialogs;
+  zentrax::editor::EditorWindow window(dialogs);
+  dialogs.setParentWindow(&window);
   window.show();
   app.exec();
   // Closing the window is the only way out, and it asks nothing.

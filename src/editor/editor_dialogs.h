@@ -18,16 +18,18 @@ class EditorDialogs {
   virtual void message(const QString& title, const QString& text) = 0;
 };
 
-// QFileDialog and QMessageBox, modal to the parent window.
+// QFileDialog and QMessageBox, modal to the parent window. The window is built after its
+// dialogs, so it is named to them afterwards.
 class WidgetDialogs final : public EditorDialogs {
  public:
-  explicit WidgetDialogs(QWidget* parent) : parent_(parent) {}
+  explicit WidgetDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  void setParentWindow(QWidget* parent) { parent_ = parent; }
   QString openRomPath(const QString& title, const QString& startDir, const QString& proposedName,
                       const QString& filter) override;
   void message(const QString& title, const QString& text) override;
 
  private:
-  QWidget* parent_;
+  QWidget* parent_ = nullptr;
 };
 
 // Sets up an open dialog as openRomPath shows it.

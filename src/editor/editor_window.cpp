@@ -1,14 +1,10 @@
 #include "editor/editor_window.h"
 
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringList>
-#include <QTextLayout>
-#include <algorithm>
 #include <map>
 
 #include "editor/font_fit.h"
@@ -25,87 +21,12 @@ QString toQString(std::string_view text) {
 
 }  // namespace
 
-bool headerFitsColumns(ControlId header, const QFont& font) {
-  const ControlDef* def = findControl(header);
-  if (def == nullptr || def->kind != ControlKind::label) return false;
-  const QString text = toQString(def->text);
-  // One layout of the whole line gives every word's position; measuring each prefix on its own
-  // would shape the text again for every word.
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
-  if (line.naturalTextWidth() > def->w) return false;
-  auto xAt = [&](qsizetype at) { return def->x + qRound(line.cursorToX(static_cast<int>(at))); };
-  // The first word names the row; the others stand over the columns.
-  const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-  qsizetype from = text.indexOf(words.front()) + words.front().size();
-  for (qsizetype column = 1; column < words.size(); ++column) {
-    const qsizetype at = text.indexOf(words[column], from);
-    from = at + words[column].size();
-    const int columnLeft = kColumnX + kColumnPitch * static_cast<int>(column - 1);
-    if (xAt(at) >= columnLeft + kFieldWidth || xAt(from) <= columnLeft) return false;
-  }
-  return true;
-}
-
-QFont headerFont(const QFont& base) {
-  const ControlDef* motor = findControl(kMotorHeader);
-  const int width = QFontMetrics(base).horizontalAdvance(toQString(motor->text));
-  return largestFittingFont(
-      base,
-      [](const QFont& font) {
-        return headerFitsColumns(kMotorHeader, font) && headerFitsColumns(kTireHeader, font);
-      },
-      scaledPixelSize(base, motor->w, width));
-}
-
-namespace {
-
-// How much of a label shows left of the value fields that overlap it.
-int visibleWidth(const ControlDef& label) {
-  int room = label.w;
-  for (const ControlDef& other : controlTable()) {
-    const bool sameRows = other.y < label.y + label.h && label.y < other.y + other.h;
-    if (other.kind == ControlKind::valueField && sameRows && other.x > label.x &&
-        other.x < label.x + label.w) {
-      room = std::min(room, other.x - label.x);
-    }
-  }
-  return room;
-}
-
-bool labelFits(const ControlDef& label, const QFontMetrics& metrics) {
-  const int room = visibleWidth(label);
-  const QRect used =
-      metrics.boundingRect(QRect(0, 0, room, label.h),
-                           Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQString(label.text));
-  return used.width() <= room && used.height() <= label.h;
-}
-
-// One size for all the other labels, small enough that none runs under a value field.
-QFont rowLabelFont(const QFont& base) {
-  return largestFittingFont(base, [](const QFont& font) {
-    const QFontMetrics metrics(font);
-    return std::all_of(controlTable().begin(), controlTable().end(), [&](const ControlDef& def) {
-      return def.kind != ControlKind::label || def.id == kMotorHeader || def.id == kTireHeader ||
-             labelFits(def, metrics);
-    });
-  });
-}
-
-}  // namespace
-
-EditorWindow::EditorWindow(EditorDialogs* dialogs, FileIo& io)
+EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       dialogs_(dialogs),
       io_(io) {
-  if (dialogs_ == nullptr) {
-    ownDialogs_ = std::make_unique<WidgetDialogs>(this);
-    dialogs_ = ownDialogs_.get();
-  }
   setWindowTitle(toQString(kWindowTitle));
   setFixedSize(kWindowWidth, kWindowHeight);
   createControls();
@@ -133,47 +54,48 @@ void EditorWindow::createControls() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
         label->setFont(def.id == kMotorHeader || def.id == kTireHeader ? headers : rowLabels);
+        labels_.emplace_back(def.id, label);
         widget = label;
         break;
       }
-      case ControlKind::pathField: {
-        auto* field = new QLineEdit(this);
-        field->setReadOnly(true);
-        widget = field;
+      case ControlKind::pathField:
+        pathField_ = new QLineEdit(this);
+        pathField_->setReadOnly(true);
+        widget = pathField_;
         break;
-      }
       case ControlKind::button: {
         auto* button = new QPushButton(toQString(def.text), this);
         button->setAutoDefault(false);
         if (def.id == kViewButton) {
-          connect(button, &QPushButton::clicked, this, [this] { runLoadAction(*this); });
+          viewButton_ = button;
+          connect(button, &QPushButton::clicked, this, [this] { runLoadAction(context()); });
         } else if (def.id == kPatchButton) {
-          connect(button, &QPushButton::clicked, this, [this] { runPatchAction(*this); });
+          patchButton_ = button;
+          connect(button, &QPushButton::clicked, this, [this] { runPatchAction(context()); });
         }
         widget = button;
         break;
       }
-      case ControlKind::valueField:
-        widget = new ValueField(this);
+      case ControlKind::valueField: {
+        auto* field = new ValueField(this);
+        valueFields_[static_cast<std::size_t>(statSlotIndex(def.id))] = field;
+        widget = field;
         break;
+      }
     }
     widget->setGeometry(def.x, def.y, def.w, def.h);
-    // The largest value of the field's slot, in decimal and in "$" hexadecimal, must fit its
-    // box: a cut-off word would read as a different number, and could not be typed in full.
-    if (auto* field = dynamic_cast<ValueField*>(widget)) {
-      const std::uint32_t max = slotMax(statSlotIndex(def.id));
-      const QString decimal = QString::number(max);
-      const QString hex = u'$' + QString::number(max, 16).toUpper();
-      const QFontMetrics metrics(field->font());
-      const QString largest =
-          metrics.horizontalAdvance(hex) > metrics.horizontalAdvance(decimal) ? hex : decimal;
+    if (const int slot = statSlotIndex(def.id); slot >= 0) {
+      // Fitted once placed: the room for text follows the box's size. The largest value of the
+      // field's slot, in decimal and in "$" hexadecimal, must fit its box: a cut-off word would
+      // read as a different number, and could not be typed in full.
+      ValueField* field = valueFields_[static_cast<std::size_t>(slot)];
+      const QString largest = widestValueText(slotMax(slot), field->font());
       auto fitted = fieldFonts.find(largest);
       if (fitted == fieldFonts.end()) {
         fitted = fieldFonts.emplace(largest, field->fittingFont(largest)).first;
       }
       field->setFont(fitted->second);
     }
-    controls_[def.id] = widget;
   }
 }
 
@@ -193,37 +115,55 @@ void EditorWindow::focusOutEvent(QFocusEvent* event) {
 }
 
 QWidget* EditorWindow::control(ControlId id) const {
-  const auto it = controls_.find(id);
-  return it == controls_.end() ? nullptr : it->second;
+  if (id == kPathField) return pathField_;
+  if (id == kViewButton) return viewButton_;
+  if (id == kPatchButton) return patchButton_;
+  if (const int slot = statSlotIndex(id); slot >= 0) {
+    return valueFields_[static_cast<std::size_t>(slot)];
+  }
+  for (const auto& [labelId, label] : labels_) {
+    if (labelId == id) return label;
+  }
+  return nullptr;
 }
 
 ControlId EditorWindow::controlId(const QWidget* widget) const {
   for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
-    for (const auto& [id, control] : controls_) {
-      if (control == widget) return id;
+    if (widget->parentWidget() != this) continue;
+    for (const ControlDef& def : controlTable()) {
+      if (control(def.id) == widget) return def.id;
     }
   }
   return -1;
 }
 
 QString EditorWindow::text(ControlId id) const {
-  QWidget* widget = control(id);
-  if (auto* field = dynamic_cast<ValueField*>(widget)) return field->text();
-  if (auto* edit = dynamic_cast<QLineEdit*>(widget)) return edit->text();
+  if (id == kPathField) return pathField_->text();
+  if (const int slot = statSlotIndex(id); slot >= 0) {
+    return valueFields_[static_cast<std::size_t>(slot)]->text();
+  }
   return {};
 }
 
 void EditorWindow::setText(ControlId id, const QString& text) {
-  QWidget* widget = control(id);
-  if (auto* field = dynamic_cast<ValueField*>(widget)) {
-    field->setText(text);
-  } else if (auto* edit = dynamic_cast<QLineEdit*>(widget)) {
-    edit->setText(text);
+  if (id == kPathField) {
+    pathField_->setText(text);
+  } else if (const int slot = statSlotIndex(id); slot >= 0) {
+    valueFields_[static_cast<std::size_t>(slot)]->setText(text);
   }
 }
 
 void EditorWindow::setButtonEnabled(ControlId id, bool enabled) {
-  if (auto* button = dynamic_cast<QPushButton*>(control(id))) button->setEnabled(enabled);
+  if (auto* button = qobject_cast<QPushButton*>(control(id))) button->setEnabled(enabled);
+}
+
+bool EditorWindow::controlHasFocus(ControlId id) const {
+  const QWidget* widget = control(id);
+  return widget != nullptr && widget->hasFocus();
+}
+
+void EditorWindow::focusControl(ControlId id) {
+  if (QWidget* widget = control(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zentrax::editor

@@ -1,25 +1,32 @@
 // The editor's only window: the path field, the two buttons and the grid of 60 value fields.
 #pragma once
 
-#include <QFont>
 #include <QString>
 #include <QWidget>
-#include <map>
-#include <memory>
+#include <array>
+#include <utility>
+#include <vector>
 
 #include "editor/controls.h"
+#include "editor/editor_context.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_state.h"
 #include "io/file_io.h"
 
-class QFontMetrics;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace zentrax::editor {
 
-class EditorWindow : public QWidget {
+class ValueField;
+
+class EditorWindow : public QWidget, public EditorView {
+  Q_OBJECT
+
  public:
-  // Without dialogs of its own the window shows the real file dialog and message boxes.
-  explicit EditorWindow(EditorDialogs* dialogs = nullptr, FileIo& io = systemFileIo());
+  // The window's messages and its open dialog go to dialogs, its file work to io.
+  explicit EditorWindow(EditorDialogs& dialogs, FileIo& io = systemFileIo());
   ~EditorWindow() override;
 
   // The control with this id, or nullptr.
@@ -28,14 +35,14 @@ class EditorWindow : public QWidget {
   // for anything else.
   ControlId controlId(const QWidget* widget) const;
 
-  // Texts of the path field and the value fields. Setting a text never runs an action.
-  QString text(ControlId id) const;
-  void setText(ControlId id, const QString& text);
-  void setButtonEnabled(ControlId id, bool enabled);
+  QString text(ControlId id) const override;
+  void setText(ControlId id, const QString& text) override;
+  void setButtonEnabled(ControlId id, bool enabled) override;
+  bool controlHasFocus(ControlId id) const override;
+  void focusControl(ControlId id) override;
 
-  EditorState& state() { return state_; }
-  EditorDialogs& dialogs() { return *dialogs_; }
-  FileIo& fileIo() { return io_; }
+  // What the actions have left behind, for looking at.
+  const EditorState& state() const { return state_; }
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
@@ -43,18 +50,18 @@ class EditorWindow : public QWidget {
  private:
   void createControls();
   void centreOnScreen();
+  EditorContext context() { return {state_, dialogs_, io_, *this}; }
 
-  std::unique_ptr<EditorDialogs> ownDialogs_;
-  EditorDialogs* dialogs_;
+  EditorDialogs& dialogs_;
   FileIo& io_;
   EditorState state_;
-  std::map<ControlId, QWidget*> controls_;
-};
 
-// True when, in these metrics, the header's text stays on one line of its label and each column
-// word of the header overlaps the x range of its column of value fields.
-bool headerFitsColumns(ControlId header, const QFont& font);
-// The largest size of the base font, no larger than it, at which both headers fit their columns.
-QFont headerFont(const QFont& base);
+  QLineEdit* pathField_ = nullptr;
+  QPushButton* viewButton_ = nullptr;
+  QPushButton* patchButton_ = nullptr;
+  // In kStats order, as kStatSlots.
+  std::array<ValueField*, kStatCount> valueFields_{};
+  std::vector<std::pair<ControlId, QLabel*>> labels_;
+};
 
 }  // namespace zentrax::editor

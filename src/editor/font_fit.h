@@ -2,41 +2,33 @@
 #pragma once
 
 #include <QFont>
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <algorithm>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "editor/controls.h"
 
 namespace zentrax::editor {
 
 // The largest pixel size of the base font, no larger than it, at which fits() holds; the smallest
-// size tried when none does. Every size tried loads a font engine, the costly part of building
-// the window, so the search starts from a guess (text grows about linearly with the size: scale
-// the base size by room over width) and walks from there.
-template <typename Fits>
-QFont largestFittingFont(const QFont& base, Fits fits, int guess = 0) {
-  constexpr int kSmallest = 6;
-  const int largest = QFontInfo(base).pixelSize();
-  int pixels = std::clamp(guess > 0 ? guess : largest, kSmallest, std::max(largest, kSmallest));
-  QFont font = base;
-  font.setPixelSize(pixels);
-  if (fits(font)) {
-    for (; pixels < largest; ++pixels) {
-      font.setPixelSize(pixels + 1);
-      if (!fits(font)) break;
-    }
-  } else {
-    while (pixels > kSmallest) {
-      font.setPixelSize(--pixels);
-      if (fits(font)) break;
-    }
-  }
-  font.setPixelSize(pixels);
-  return font;
-}
+// size tried when none does. guess, when above 0, is where the search starts.
+QFont largestFittingFont(const QFont& base, const std::function<bool(const QFont&)>& fits,
+                         int guess = 0);
 
-// The guess for a text that is width pixels wide in the base font and must fit in room.
-inline int scaledPixelSize(const QFont& base, int room, int width) {
-  return width > 0 ? QFontInfo(base).pixelSize() * room / width : 0;
-}
+// The starting guess for a text that is width pixels wide in the base font and must fit in room:
+// text grows about linearly with the size.
+int scaledPixelSize(const QFont& base, int room, int width);
+
+// True when, in this font, the header's text stays on one line of its label and each column word
+// of the header overlaps the x range of its column of value fields.
+bool headerFitsColumns(ControlId header, const QFont& font);
+// The largest size of the base font, no larger than it, at which both headers fit their columns.
+QFont headerFont(const QFont& base);
+// One size for all the other labels, small enough that none runs under a value field.
+QFont rowLabelFont(const QFont& base);
+
+// The wider, in this font, of the decimal and the "$" hexadecimal text of max: the text a value
+// field holding values up to max must show in full.
+QString widestValueText(std::uint32_t max, const QFont& font);
 
 }  // namespace zentrax::editor

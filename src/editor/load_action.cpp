@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include "editor/controls.h"
-#include "editor/editor_window.h"
 #include "editor/rom_messages.h"
 #include "io/locked_file.h"
 #include "stats/field_text.h"
@@ -15,46 +14,45 @@ QString programFolder() {
   return QCoreApplication::applicationDirPath() + u'/';
 }
 
-void fillValueFields(EditorWindow& window) {
-  const EditorState& state = window.state();
+void fillValueFields(const EditorState& state, EditorView& view) {
   if (!state.image) return;
   const StatValues values = decode(*state.image, state.layout);
   for (int i = 0; i < kStatCount; ++i) {
-    window.setText(kStatSlots[i].id, QString::fromStdString(FieldText::format(values[i])));
+    view.setText(kStatSlots[i].id, QString::fromStdString(FieldText::format(values[i])));
   }
 }
 
-void runLoadAction(EditorWindow& window) {
-  QString current = window.text(kPathField);
+void runLoadAction(const EditorContext& context) {
+  EditorView& view = context.view;
+  EditorState& state = context.state;
+  QString current = view.text(kPathField);
   if (current.isEmpty()) current = programFolder();
   const DialogStart start = dialogStart(current);
-  const QString chosen = window.dialogs().openRomPath(
-      QString::fromUtf8(kOpenDialogTitle), start.dir, start.name, QString::fromUtf8(kRomFilter));
+  const QString chosen = context.dialogs.openRomPath(QString::fromUtf8(kOpenDialogTitle), start.dir,
+                                                     start.name, QString::fromUtf8(kRomFilter));
   if (chosen.isEmpty()) return;
 
   // The field names the chosen file whatever happens next.
-  window.setText(kPathField, chosen);
-  EditorState& state = window.state();
+  view.setText(kPathField, chosen);
   state.recognisedPath.clear();
 
   RomImage image;
-  const FileResult read =
-      readWholeFile(QFile::encodeName(chosen).toStdString(), image, window.fileIo());
+  const FileResult read = readWholeFile(QFile::encodeName(chosen).toStdString(), image, context.io);
   switch (read.status) {
     case FileStatus::ok:
       state.image = std::move(image);
       break;
     case FileStatus::empty:
       // The image held before stays and is shown again.
-      window.dialogs().message(loadMessage(read).title, loadMessage(read).text);
+      context.dialogs.message(loadMessage(read).title, loadMessage(read).text);
       break;
     case FileStatus::tooLarge:
     case FileStatus::outOfMemory:
       state.image.reset();
-      window.dialogs().message(loadMessage(read).title, loadMessage(read).text);
+      context.dialogs.message(loadMessage(read).title, loadMessage(read).text);
       return;
     default:
-      window.dialogs().message(loadMessage(read).title, loadMessage(read).text);
+      context.dialogs.message(loadMessage(read).title, loadMessage(read).text);
       return;
   }
   if (!state.image) return;
@@ -64,9 +62,9 @@ void runLoadAction(EditorWindow& window) {
     if (read.ok()) state.recognisedPath = chosen;
   } else {
     const EditorMessage unknown = loadMessage({FileStatus::notRecognised, 0});
-    window.dialogs().message(unknown.title, unknown.text);
+    context.dialogs.message(unknown.title, unknown.text);
   }
-  fillValueFields(window);
+  fillValueFields(state, view);
 }
 
 }  // namespace zentrax::editor

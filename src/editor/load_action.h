@@ -3,14 +3,15 @@
 
 #include <QString>
 
+#include "editor/editor_context.h"
+
 namespace zentrax::editor {
 
-class EditorWindow;
+void runLoadAction(const EditorContext& context);
 
-void runLoadAction(EditorWindow& window);
-
-// Sets every value field from the held image, decoded with the current layout.
-void fillValueFields(EditorWindow& window);
+// Sets every value field from the held image, decoded with the current layout; nothing when no
+// image is held.
+void fillValueFields(const EditorState& state, EditorView& view);
 
 // The folder the dialog starts in when the path field is empty: the program's own, with its
 // trailing "/".

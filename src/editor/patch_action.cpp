@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QWidget>
 
 #include "editor/controls.h"
-#include "editor/editor_window.h"
 #include "editor/rom_messages.h"
 #include "io/rom_stats.h"
 #include "stats/field_text.h"
@@ -22,41 +20,41 @@ bool namesNonEmptyFile(const QString& path) {
   return S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
-void show(EditorWindow& window, const EditorMessage& message) {
-  window.dialogs().message(message.title, message.text);
+void show(EditorDialogs& dialogs, const EditorMessage& message) {
+  dialogs.message(message.title, message.text);
 }
 
 }  // namespace
 
-StatValues fieldValues(const EditorWindow& window) {
+StatValues fieldValues(const EditorView& view) {
   StatValues values{};
   for (int i = 0; i < kStatCount; ++i) {
-    values[i] = FieldText::parse(window.text(kStatSlots[i].id).toStdU16String());
+    values[i] = FieldText::parse(view.text(kStatSlots[i].id).toStdU16String());
   }
   return values;
 }
 
-void runPatchAction(EditorWindow& window) {
-  const QString path = window.text(kPathField);
+void runPatchAction(const EditorContext& context) {
+  EditorView& view = context.view;
+  const QString path = view.text(kPathField);
   if (!namesNonEmptyFile(path)) {
-    show(window, noPathMessage());
+    show(context.dialogs, noPathMessage());
     return;
   }
   // With any other file the layout would point at bytes that are not its tables.
-  if (path != window.state().recognisedPath) {
-    show(window, notLoadedMessage());
+  if (path != context.state.recognisedPath) {
+    show(context.dialogs, notLoadedMessage());
     return;
   }
 
   // Disabling the focused button would pass the focus on; it comes back afterwards.
-  QWidget* button = window.control(kPatchButton);
-  const bool buttonHadFocus = button->hasFocus();
-  window.setButtonEnabled(kPatchButton, false);
-  const FileResult patched = patchRom(QFile::encodeName(path).toStdString(), fieldValues(window),
-                                      kAllStats, window.fileIo());
-  show(window, patchMessage(patched));
-  window.setButtonEnabled(kPatchButton, true);
-  if (buttonHadFocus) button->setFocus(Qt::OtherFocusReason);
+  const bool buttonHadFocus = view.controlHasFocus(kPatchButton);
+  view.setButtonEnabled(kPatchButton, false);
+  const FileResult patched =
+      patchRom(QFile::encodeName(path).toStdString(), fieldValues(view), kAllStats, context.io);
+  show(context.dialogs, patchMessage(patched));
+  view.setButtonEnabled(kPatchButton, true);
+  if (buttonHadFocus) view.focusControl(kPatchButton);
 }
 
 }  // namespace zentrax::editor

@@ -4,32 +4,17 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
-#include <QValidator>
 #include <algorithm>
 
 #include "editor/font_fit.h"
 #include "stats/field_text.h"
 
 namespace zentrax::editor {
-namespace {
-
-// Hands the text box's edits to the field's own validate().
-class FieldValidator final : public QValidator {
- public:
-  explicit FieldValidator(ValueField* field) : QValidator(field), field_(field) {}
-  State validate(QString& input, int& pos) const override { return field_->validate(input, pos); }
-
- private:
-  ValueField* field_;
-};
-
-}  // namespace
 
 ValueField::ValueField(QWidget* parent) : QAbstractSpinBox(parent) {
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setAccelerated(true);
-  lineEdit()->setValidator(new FieldValidator(this));
   // The arrows' enabled look follows the text.
   connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
     accepted_ = text;

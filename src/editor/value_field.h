@@ -12,6 +12,8 @@ namespace zentrax::editor {
 // the field's text read as a field value and held to 0..255, so "abc" steps up to 1 and "300"
 // down to 254.
 class ValueField : public QAbstractSpinBox {
+  Q_OBJECT
+
  public:
   static constexpr int kMin = 0;
   static constexpr int kMax = 255;
@@ -28,6 +30,7 @@ class ValueField : public QAbstractSpinBox {
   void fitFontTo(const QString& sample);
 
   void stepBy(int steps) override;
+  // QAbstractSpinBox asks this about every edit of its text box.
   QValidator::State validate(QString& input, int& pos) const override;
 
  protected:

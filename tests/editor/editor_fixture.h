@@ -57,7 +57,7 @@ class EditorFixture : public ::testing::Test {
   // Passes every call to the system until a test gives it a fault.
   zentrax::test::FaultyFileIo io;
   ScriptedDialogs dialogs;
-  EditorWindow window{&dialogs, io};
+  EditorWindow window{dialogs, io};
 };
 
 }  // namespace zentrax::editor::test

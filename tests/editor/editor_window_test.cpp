@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "editor/font_fit.h"
 #include "editor/value_field.h"
 #include "scripted_dialogs.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 struct ShownWindow : ::testing::Test {
   test::ScriptedDialogs dialogs;
-  EditorWindow window{&dialogs};
+  EditorWindow window{dialogs};
 
   void SetUp() override {
     window.show();
@@ -105,9 +107,9 @@ TEST_F(ShownWindow, ControlsStandWhereTheyBelongWithTheirTexts) {
     EXPECT_EQ(widget->geometry(), row.geometry);
     EXPECT_TRUE(widget->isVisible());
     QString text;
-    if (auto* label = dynamic_cast<QLabel*>(widget)) text = label->text();
-    if (auto* button = dynamic_cast<QPushButton*>(widget)) text = button->text();
-    if (dynamic_cast<QLineEdit*>(widget) || dynamic_cast<ValueField*>(widget)) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) text = label->text();
+    if (auto* button = qobject_cast<QPushButton*>(widget)) text = button->text();
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<ValueField*>(widget)) {
       text = window.text(row.id);
     }
     EXPECT_EQ(text, QString::fromUtf8(row.text));
@@ -120,7 +122,7 @@ TEST_F(ShownWindow, ControlsStandWhereTheyBelongWithTheirTexts) {
 TEST_F(ShownWindow, EveryStatHasOneValueFieldInItsGridColumn) {
   std::vector<ControlId> ids;
   for (const StatSlot& slot : kStatSlots) {
-    auto* field = dynamic_cast<ValueField*>(window.control(slot.id));
+    auto* field = qobject_cast<ValueField*>(window.control(slot.id));
     ASSERT_NE(field, nullptr) << slot.id;
     EXPECT_EQ(field->size(), QSize(45, 20)) << slot.id;
     const bool gridRow = slot.group != StatGroup::baseTopSpeed;
@@ -139,7 +141,7 @@ TEST_F(ShownWindow, EveryStatHasOneValueFieldInItsGridColumn) {
 TEST_F(ShownWindow, TheLargestValueOfEverySlotCanBeTypedInFullInDecimalAndHex) {
   // A word cut off at the box's edge would read as another number.
   for (const StatSlot& slot : kStatSlots) {
-    auto* field = dynamic_cast<ValueField*>(window.control(slot.id));
+    auto* field = qobject_cast<ValueField*>(window.control(slot.id));
     ASSERT_NE(field, nullptr) << slot.id;
     const std::uint32_t max = slotMax(statIndex(slot.group, slot.index));
     for (const QString& largest :
@@ -226,7 +228,7 @@ TEST_F(ShownWindow, OnlyTheTwoButtonsAct) {
 TEST_F(ShownWindow, HeaderWordsStayOnOneLineOverTheirColumns) {
   for (ControlId id : {kMotorHeader, kTireHeader}) {
     SCOPED_TRACE(id);
-    auto* label = dynamic_cast<QLabel*>(window.control(id));
+    auto* label = qobject_cast<QLabel*>(window.control(id));
     ASSERT_NE(label, nullptr);
     const QFontMetrics metrics = label->fontMetrics();
     const QString text = label->text();
@@ -246,6 +248,38 @@ TEST_F(ShownWindow, HeaderWordsStayOnOneLineOverTheirColumns) {
       EXPECT_GT(right, columnLeft) << word.toStdString();
     }
   }
+}
+
+struct SearchCase {
+  const char* name;
+  int largestThatFits;  // fits() holds at this pixel size and below
+  int guess;
+  int expected;
+};
+
+TEST(LargestFittingFont, FindsTheLargestSizeFromAnyGuess) {
+  QFont base;
+  base.setPixelSize(12);
+  ASSERT_EQ(QFontInfo(base).pixelSize(), 12);
+  const SearchCase cases[] = {
+      {"the base size fits", 20, 0, 12},          {"walks down from the base", 9, 0, 9},
+      {"walks up from a small guess", 11, 7, 11}, {"walks down from a large guess", 8, 11, 8},
+      {"never larger than the base", 99, 30, 12}, {"the smallest size when nothing fits", 0, 0, 6},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFont font = largestFittingFont(
+        base, [&](const QFont& tried) { return tried.pixelSize() <= c.largestThatFits; }, c.guess);
+    EXPECT_EQ(font.pixelSize(), c.expected);
+    EXPECT_EQ(font.family(), base.family());
+  }
+}
+
+TEST(HeaderFont, BothHeadersFitTheirColumns) {
+  const QFont font = headerFont(QFont());
+  EXPECT_TRUE(headerFitsColumns(kMotorHeader, font));
+  EXPECT_TRUE(headerFitsColumns(kTireHeader, font));
+  EXPECT_FALSE(headerFitsColumns(kPathField, font));
 }
 
 }  // namespace

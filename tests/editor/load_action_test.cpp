@@ -20,6 +20,7 @@ using LoadAction = EditorFixture;
 const Message kCantRead{"Error!", "Cant read file"};
 const Message kEmpty{"Error!", "Rom file is empty (0 bytes)"};
 const Message kUnknown{"Error!", "Unknown ROM"};
+const Message kNoMemory{"Error!", "Programm cant allocate free memory"};
 
 TEST_F(LoadAction, GoodImageFillsEveryFieldWithoutAMessage) {
   const RomImage rom = makeRom();
@@ -97,6 +98,31 @@ TEST_F(LoadAction, FailuresShowTheirMessageAndKeepWhatTheyShould) {
     EXPECT_EQ(window.text(57), c.fieldsRefilled ? textsOf(rom)[1] : "abc");
     EXPECT_TRUE(window.state().recognisedPath.isEmpty());
   }
+}
+
+// A file too large for a block drops the image held before: a later empty file then has none to
+// show again, and the fields keep their texts.
+TEST_F(LoadAction, FileTooLargeForMemoryDropsTheHeldImage) {
+  writeFile(dir.file("zentrax.nes"), makeRom());
+  writeFile(dir.file("empty.nes"), {});
+  // Sparse: takes no room on the disk, yet its length reads negative in 32 bits.
+  writeFile(dir.file("huge.nes"), {});
+  std::filesystem::resize_file(dir.file("huge.nes"), (std::uintmax_t{1} << 31) + 16);
+  load(dir.file("zentrax.nes"));
+  window.setText(57, "abc");
+
+  load(dir.file("huge.nes"));
+  EXPECT_EQ(dialogs.messages, std::vector<Message>{kNoMemory});
+  EXPECT_FALSE(window.state().image.has_value());
+  EXPECT_EQ(window.state().layout, kRecognisedLayout);
+  EXPECT_EQ(window.text(57), "abc");
+
+  dialogs.messages.clear();
+  load(dir.file("empty.nes"));
+  EXPECT_EQ(dialogs.messages, std::vector<Message>{kEmpty});
+  EXPECT_FALSE(window.state().image.has_value());
+  EXPECT_EQ(window.text(kPathField), qpath(dir.file("empty.nes")));
+  EXPECT_EQ(window.text(57), "abc");
 }
 
 TEST_F(LoadAction, UnknownImageKeepsTheLayout) {

@@ -1,5 +1,8 @@
 #include "editor/patch_action.h"
 
+#include <QApplication>
+#include <optional>
+
 #include "editor/rom_messages.h"
 #include "editor_fixture.h"
 #include "faulty_file_io.h"
@@ -21,6 +24,8 @@ const Message kPatched{"attention", "rom patched"};
 const Message kNoPath{"error", "you didnt set path to rom file, or file size of rom is 0bytes"};
 const Message kCantOpen{"error", "cant open rom file. file is bussy or not exists"};
 const Message kNotLoaded{notLoadedMessage().title, notLoadedMessage().text};
+const Message kNotTheRom{
+    "error", "the file on disk is no longer the Zentrax rom that was loaded; nothing was written"};
 
 class PatchAction : public EditorFixture {
  public:
@@ -185,20 +190,37 @@ TEST_F(PatchAction, FileReplacedByAnotherSinceTheLoadIsNotWritten) {
   window.setText(82, "1");
   writeFile(rom(), makeUnknownRom());
   clickPatch();
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].title, "error");
-  EXPECT_NE(dialogs.messages[0], kPatched);
+  EXPECT_EQ(dialogs.messages, std::vector<Message>{kNotTheRom});
   EXPECT_TRUE(sameBytes(makeUnknownRom(), onDisk()));
 }
 
-TEST_F(PatchAction, FailuresAreReportedAsErrorsNeverAsSuccess) {
+TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
   const struct {
     const char* name;
     Fault fault;
+    Message message;
   } cases[] = {
-      {"open", {FileOp::open, 1, EACCES}},          {"signature read", {FileOp::pread, 1, EIO}},
-      {"first write", {FileOp::pwrite, 1, ENOSPC}}, {"last write", {FileOp::pwrite, 5, ENOSPC}},
-      {"flush", {FileOp::fsync, 1, EIO}},           {"close", {FileOp::close, 1, EIO}},
+      {"open", {FileOp::open, 1, EACCES}, kCantOpen},
+      {"signature read",
+       {FileOp::pread, 1, EIO},
+       {"error", "reading the rom file failed; nothing was written (Input/output error)"}},
+      {"first write",
+       {FileOp::pwrite, 1, ENOSPC},
+       {"error",
+        "writing the rom file failed; the file may be partly patched (No space left on device)"}},
+      {"last write",
+       {FileOp::pwrite, 5, ENOSPC},
+       {"error",
+        "writing the rom file failed; the file may be partly patched (No space left on device)"}},
+      {"flush",
+       {FileOp::fsync, 1, EIO},
+       {"error",
+        "the patched bytes could not be saved to disk; the file may be partly patched "
+        "(Input/output error)"}},
+      {"close",
+       {FileOp::close, 1, EIO},
+       {"error",
+        "closing the rom file failed; the file may be partly patched (Input/output error)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,10 +231,39 @@ TEST_F(PatchAction, FailuresAreReportedAsErrorsNeverAsSuccess) {
     io = FaultyFileIo(c.fault);
     clickPatch();
     EXPECT_TRUE(io.faultHit());
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].title, "error");
-    EXPECT_NE(dialogs.messages[0].text, "rom patched");
+    EXPECT_EQ(dialogs.messages, std::vector<Message>{c.message});
     EXPECT_TRUE(patchEnabled());
+  }
+}
+
+// Disabling the button while the patch runs moves the focus off it; the user finds it back on
+// the button afterwards, whatever the outcome.
+TEST_F(PatchAction, TheFocusReturnsToTheButtonAfterTheMessage) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const struct {
+    const char* name;
+    bool lockedByAnother;
+    Message message;
+  } cases[] = {{"patched", false, kPatched}, {"file held by another program", true, kCantOpen}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(rom());
+    dialogs.messages.clear();
+    QWidget* button = window.control(kPatchButton);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    bool focusLeftWhileShown = false;
+    dialogs.whileShown = [&](const Message&) { focusLeftWhileShown = !button->hasFocus(); };
+    std::optional<ForeignLock> lock;
+    if (c.lockedByAnother) lock.emplace(rom());
+    clickPatch();
+    dialogs.whileShown = nullptr;
+    EXPECT_EQ(dialogs.messages, std::vector<Message>{c.message});
+    EXPECT_TRUE(focusLeftWhileShown);
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), button);
   }
 }
 

@@ -38,32 +38,56 @@ TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
 
 TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
   const char* cantOpen = "cant open rom file. file is bussy or not exists";
+  const char* notTheRom =
+      "the file on disk is no longer the Zentrax rom that was loaded; nothing was written";
   const MessageCase cases[] = {
       {"success", {FileStatus::ok, 0}, "attention", "rom patched"},
       {"busy", {FileStatus::busy, EWOULDBLOCK}, "error", cantOpen},
       {"missing", {FileStatus::missing, ENOENT}, "error", cantOpen},
       {"access denied", {FileStatus::accessDenied, EACCES}, "error", cantOpen},
       {"open failed", {FileStatus::openFailed, EMFILE}, "error", cantOpen},
+      {"not a file", {FileStatus::notAFile, EIO}, "error", cantOpen},
       {"file too short for the tables, as it was at the load",
        {FileStatus::tooShort, 0},
        "error",
        "the rom file is too short to hold every stat table; nothing was written"},
+      {"file too short, with a reason",
+       {FileStatus::tooShort, EIO},
+       "error",
+       "the rom file is too short to hold every stat table; nothing was written"},
+      {"emptied since the load", {FileStatus::empty, EIO}, "error", notTheRom},
+      {"another image since the load", {FileStatus::notRecognised, EIO}, "error", notTheRom},
+      {"out of memory",
+       {FileStatus::outOfMemory, EIO},
+       "error",
+       "Programm cant allocate free memory"},
+      {"read failed",
+       {FileStatus::readFailed, EIO},
+       "error",
+       "reading the rom file failed; nothing was written (Input/output error)"},
+      {"write failed",
+       {FileStatus::writeFailed, EIO},
+       "error",
+       "writing the rom file failed; the file may be partly patched (Input/output error)"},
+      {"flush failed",
+       {FileStatus::flushFailed, EIO},
+       "error",
+       "the patched bytes could not be saved to disk; the file may be partly patched "
+       "(Input/output error)"},
+      {"close failed",
+       {FileStatus::closeFailed, EIO},
+       "error",
+       "closing the rom file failed; the file may be partly patched (Input/output error)"},
+      {"write failed without a reason",
+       {FileStatus::writeFailed, 0},
+       "error",
+       "writing the rom file failed; the file may be partly patched"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
     const EditorMessage message = patchMessage(c.result);
     EXPECT_EQ(message.title, QString::fromUtf8(c.title));
     EXPECT_EQ(message.text, QString::fromUtf8(c.text));
-  }
-  for (FileStatus status :
-       {FileStatus::notAFile, FileStatus::empty, FileStatus::outOfMemory, FileStatus::readFailed,
-        FileStatus::tooShort, FileStatus::notRecognised, FileStatus::writeFailed,
-        FileStatus::flushFailed, FileStatus::closeFailed}) {
-    SCOPED_TRACE(static_cast<int>(status));
-    const EditorMessage message = patchMessage({status, EIO});
-    EXPECT_EQ(message.title, "error");
-    EXPECT_FALSE(message.text.isEmpty());
-    EXPECT_NE(message.text, "rom patched");
   }
 }
 

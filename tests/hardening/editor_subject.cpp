@@ -35,7 +35,7 @@ struct EditorUnderTest {
   std::vector<QString> textsBeforePatch;
 
   editor::EditorWindow& ensureWindow() {
-    if (!window) window = std::make_unique<editor::EditorWindow>(&dialogs, io);
+    if (!window) window = std::make_unique<editor::EditorWindow>(dialogs, io);
     return *window;
   }
   std::vector<QString> fieldTexts() const {
