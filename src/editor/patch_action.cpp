@@ -1,7 +1,5 @@
 #include "editor/patch_action.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
 
 #include "editor/controls.h"
@@ -13,10 +11,11 @@ namespace zentrax::editor {
 namespace {
 
 // A path that names a regular file holding at least one byte.
-bool namesNonEmptyFile(const QString& path) {
+bool namesNonEmptyFile(const QString& path, FileIo& io) {
   if (path.isEmpty()) return false;
   struct ::stat info {};
-  if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+  const QByteArray name = QFile::encodeName(path);
+  if (retryInterrupted([&] { return io.stat(name.constData(), &info); }) != 0) return false;
   return S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
@@ -37,7 +36,7 @@ StatValues fieldValues(const EditorView& view) {
 void runPatchAction(const EditorContext& context) {
   EditorView& view = context.view;
   const QString path = view.text(kPathField);
-  if (!namesNonEmptyFile(path)) {
+  if (!namesNonEmptyFile(path, context.io)) {
     show(context.dialogs, noPathMessage());
     return;
   }
