@@ -105,20 +105,16 @@ FileResult replaceWith(const std::string& path, std::span<const std::uint8_t> by
 }  // namespace
 
 void removeTemporariesOnSignals() {
-  static const bool installed = [] {
-    for (const int signal : kCleanupSignals) {
-      struct sigaction old {};
-      ::sigaction(signal, nullptr, &old);
-      // A signal the program ignores (nohup) or handles itself stays as it is.
-      if (old.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      action.sa_handler = removeTemporaryAndDie;
-      sigemptyset(&action.sa_mask);
-      ::sigaction(signal, &action, nullptr);
-    }
-    return true;
-  }();
-  (void)installed;
+  for (const int signal : kCleanupSignals) {
+    struct sigaction old {};
+    ::sigaction(signal, nullptr, &old);
+    // A signal the program ignores (nohup) or handles itself stays as it is; so does ours.
+    if (old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, FileIo& io) {

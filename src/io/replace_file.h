@@ -29,7 +29,8 @@ FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t
                            const std::vector<std::string>& inputs, FileIo& io = systemFileIo());
 
 // SIGINT, SIGTERM and SIGHUP remove the temporary file a replace is writing before the process
-// ends as the signal would end it. Installed by the first replace; a program may call it early.
+// ends as the signal would end it. Installed by every replace where the signal's action is the
+// default; a program may call it early.
 void removeTemporariesOnSignals();
 
 }  // namespace zentrax

@@ -13,6 +13,34 @@
 #include <sstream>
 
 namespace zentrax::test {
+namespace {
+
+// Tests never write into the real home folder: restore points and settings go to a folder of
+// this process, removed when it ends. Set before main, so every test and every program a test
+// starts sees it.
+struct PrivateStateFolders {
+  PrivateStateFolders() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path() /
+                                       ("zentrax-test-state-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base / "state");
+    std::filesystem::create_directories(base / "config");
+    ::setenv("XDG_STATE_HOME", (base / "state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
+    path = base;
+  }
+  ~PrivateStateFolders() {
+    // Forked children run destructors too; only the process that made the folder removes it.
+    if (owner == ::getpid()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  }
+  std::filesystem::path path;
+  pid_t owner = ::getpid();
+};
+const PrivateStateFolders privateStateFolders;
+
+}  // namespace
 
 std::uint8_t patternByte(std::size_t offset) {
   return static_cast<std::uint8_t>((offset * 31 + 17) ^ (offset >> 8));
@@ -77,7 +105,8 @@ TempDir::~TempDir() {
 
 void writeFile(const std::filesystem::path& path, const RomImage& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 RomImage readFile(const std::filesystem::path& path) {
