@@ -94,7 +94,8 @@ FileResult replaceWith(const std::string& path, std::span<const std::uint8_t> by
   if (io.close(fd) != 0 && errno != EINTR && result.ok()) {
     result = {FileStatus::closeFailed, errno};
   }
-  if (result.ok() && io.rename(temporary.c_str(), path.c_str()) != 0) {
+  if (result.ok() &&
+      retryInterrupted([&] { return io.rename(temporary.c_str(), path.c_str()); }) != 0) {
     result = {FileStatus::writeFailed, errno};
   }
   if (!result.ok()) io.unlink(temporary.c_str());

@@ -247,7 +247,8 @@ FileResult RestorePointStore::load(const std::string& key, std::vector<RestorePo
       }
     }
   }
-  io.close(fd);
+  // A close that reports an error leaves doubt about what was read: no point is built on it.
+  if (io.close(fd) != 0 && errno != EINTR && result.ok()) result = {FileStatus::readFailed, errno};
   if (result.ok()) oldestFirst = parseHistory(text);
   return result;
 }
@@ -284,7 +285,10 @@ FileResult RestorePointStore::store(const std::string& key,
   }
   if (result.ok() && retryInterrupted([&] { return io.fsync(fd); }) != 0) result = pointFailed();
   if (io.close(fd) != 0 && errno != EINTR && result.ok()) result = pointFailed();
-  if (result.ok() && io.rename(temporary.c_str(), file.c_str()) != 0) result = pointFailed();
+  if (result.ok() &&
+      retryInterrupted([&] { return io.rename(temporary.c_str(), file.c_str()); }) != 0) {
+    result = pointFailed();
+  }
   if (!result.ok()) {
     io.unlink(temporary.c_str());
     return result;
@@ -294,7 +298,7 @@ FileResult RestorePointStore::store(const std::string& key,
       [&] { return io.open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   if (folderFd < 0) return pointFailed();
   if (retryInterrupted([&] { return io.fsync(folderFd); }) != 0) result = pointFailed();
-  io.close(folderFd);
+  if (io.close(folderFd) != 0 && errno != EINTR && result.ok()) result = pointFailed();
   return result;
 }
 
