@@ -29,6 +29,13 @@ constexpr StatusText kStatusTexts[] = {
     {FileStatus::writeFailed, "write failed", kExitWriteFailed, true},
     {FileStatus::flushFailed, "cannot flush the written bytes to disk", kExitWriteFailed, true},
     {FileStatus::closeFailed, "closing the file failed", kExitWriteFailed, true},
+    {FileStatus::restorePointFailed, "cannot record the restore point; nothing was written",
+     kExitWriteFailed, true},
+    {FileStatus::replacedWhileWriting,
+     "the file was replaced while it was written; the change went into the replaced copy",
+     kExitWriteFailed, false},
+    {FileStatus::sameAsInput, "the output is the same file as an input; nothing was written",
+     kExitWriteFailed, false},
 };
 
 const StatusText* find(FileStatus status) {

@@ -9,6 +9,9 @@
 namespace zentrax {
 
 inline constexpr std::string_view kDocumentFormat = "zentrax-stats/1";
+// Larger documents, and deeper nesting, are refused before they are parsed.
+inline constexpr std::size_t kMaxDocumentSize = 1024 * 1024;
+inline constexpr int kMaxDocumentDepth = 32;
 
 // {NAME: INTEGER, ...} for all 60 stats in kStats order, pretty-printed, ending in a newline.
 std::string statsJson(const StatValues& values);
@@ -24,7 +27,10 @@ struct ImportedStats {
 
 // Reads a document as statsDocument writes it, with any subset of the stats. Strict, unlike field
 // text: malformed JSON, a missing or other format, an unknown key or stat, a stat given twice,
-// a value that is not an integer or does not fit its slot are all errors.
+// a value that is not an integer or does not fit its slot are all errors; so are a document over
+// kMaxDocumentSize, nesting past kMaxDocumentDepth, an integer outside 0..2^64-1 ("out of
+// range") and anything but white space after the value. Messages quote only a short prefix of
+// the input.
 ImportedStats parseStatsDocument(std::string_view text);
 
 }  // namespace zentrax

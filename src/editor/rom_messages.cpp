@@ -47,6 +47,14 @@ constexpr std::array kMessages{
                true},
     MessageRow{FileStatus::closeFailed, kLoadTitle, kCantRead, "error",
                "closing the rom file failed; the file may be partly patched", true},
+    MessageRow{FileStatus::restorePointFailed, kLoadTitle, kCantRead, "error",
+               "the restore point could not be recorded; nothing was written", true},
+    MessageRow{FileStatus::replacedWhileWriting, kLoadTitle, kCantRead, "error",
+               "the rom file was replaced while it was patched; the change went into the "
+               "replaced copy",
+               false},
+    MessageRow{FileStatus::sameAsInput, kLoadTitle, kCantRead, "error",
+               "the output is the rom file itself; nothing was written", false},
 };
 
 // The rows stand in the order of the statuses, so that a status is its own row number.
@@ -57,7 +65,7 @@ constexpr bool inStatusOrder() {
   return true;
 }
 static_assert(inStatusOrder());
-static_assert(kMessages.size() == static_cast<std::size_t>(FileStatus::closeFailed) + 1);
+static_assert(kMessages.size() == static_cast<std::size_t>(FileStatus::sameAsInput) + 1);
 
 const MessageRow& rowFor(FileStatus status) {
   const auto row = static_cast<std::size_t>(status);

@@ -27,7 +27,7 @@ FileStatus openStatus(int error) {
     case EPERM:
     case EROFS:
       return FileStatus::accessDenied;
-    case EWOULDBLOCK:  // a lease another process holds
+    case EWOULDBLOCK:  // a lease another process holds (EAGAIN is the same number on Linux)
       return FileStatus::busy;
     default:
       return FileStatus::openFailed;

@@ -27,6 +27,10 @@ enum class FileStatus {
   writeFailed,    // a write failed or could not be completed; the file may be partly written
   flushFailed,    // the written bytes could not be flushed to disk
   closeFailed,    // closing the file reported an error
+  // Added later; the front ends' message tables follow this order.
+  restorePointFailed,    // the restore point could not be recorded; nothing was written
+  replacedWhileWriting,  // the path names another file now: the change went into the replaced copy
+  sameAsInput,           // the output would overwrite a file the command reads; nothing was written
 };
 
 // What a failed open(), with this errno, means for the user.

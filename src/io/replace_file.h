@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
@@ -15,5 +16,21 @@ namespace zentrax {
 // failure the temporary file is removed and path is left as it was.
 FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
                        FileIo& io = systemFileIo());
+
+// Writes an output file (a patch, an exported document) of a command that reads inputs:
+// - a new name, or an existing regular file, is replaced as replaceFile does; an existing file
+//   keeps its mode, and one its owner may not write is accessDenied;
+// - a symlink's target is replaced, the link stays;
+// - an existing device, FIFO or socket is written straight through, never replaced (a FIFO with
+//   no reader is openFailed at once, not a hang);
+// - a target that is the same file as any input, by any name, is sameAsInput.
+// Nothing is written on refusal.
+FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                           const std::vector<std::string>& inputs, FileIo& io = systemFileIo());
+
+// SIGINT, SIGTERM and SIGHUP remove the temporary file a replace is writing before the process
+// ends as the signal would end it. Installed by every replace where the signal's action is the
+// default; a program may call it early.
+void removeTemporariesOnSignals();
 
 }  // namespace zentrax

@@ -143,3 +143,283 @@ FileResult patchRom(const std::string& path, const StatValues& values,
 }
 
 }  // namespace zentrax
+
+namespace zentrax {
+namespace {
+
+// The value each stat holds in the open file, read back byte by byte.
+std::optional<std::uint32_t> readBack(LockedFile& file, int stat, const StatLayout& layout) {
+  std::uint32_t value = 0;
+  for (const StatByte& b : statBytes(stat, layout)) {
+    std::uint8_t byte = 0;
+    if (!file.readAt(b.offset, std::span(&byte, 1)).ok()) return std::nullopt;
+    value |= std::uint32_t{byte} << b.shift;
+  }
+  return value;
+}
+
+bool inRuns(int stat, const StatLayout& layout, const std::vector<WriteRun>& runs,
+            std::size_t count) {
+  for (const StatByte& b : statBytes(stat, layout)) {
+    for (std::size_t r = 0; r < count && r < runs.size(); ++r) {
+      if (b.offset >= runs[r].offset && b.offset < runs[r].end()) return true;
+    }
+  }
+  return false;
+}
+
+// After a failure that may have left some of runs[0, touched) written: what each changed stat
+// holds now, read back, or when that fails too, what the write meant to store there.
+std::vector<std::pair<int, std::uint32_t>> holdingNow(LockedFile& file, const StatLayout& layout,
+                                                      const std::vector<StatChange>& changes,
+                                                      const std::vector<WriteRun>& runs,
+                                                      std::size_t touched) {
+  std::vector<std::pair<int, std::uint32_t>> holding;
+  for (const StatChange& change : changes) {
+    const std::optional<std::uint32_t> value = readBack(file, change.stat, layout);
+    holding.emplace_back(
+        change.stat,
+        value ? *value
+              : (inRuns(change.stat, layout, runs, touched) ? change.after : change.before));
+  }
+  return holding;
+}
+
+WriteOutcome failedWith(const FileResult& result) {
+  WriteOutcome outcome;
+  outcome.result = result;
+  return outcome;
+}
+
+std::vector<std::pair<int, std::uint32_t>> afterValues(const std::vector<StatChange>& changes) {
+  std::vector<std::pair<int, std::uint32_t>> holding;
+  for (const StatChange& change : changes) holding.emplace_back(change.stat, change.after);
+  return holding;
+}
+
+}  // namespace
+
+WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
+                           const WriteOptions& options, FileIo& io) {
+  WriteOutcome outcome;
+  LockedFile file(io);
+  if (FileResult r = file.open(path, OpenMode::readWrite); !r.ok()) return failedWith(r);
+  StatAreas areas;
+  RomStats onDisk;
+  if (FileResult r = readOpenStats(file, onDisk, areas); !r.ok()) return failedWith(r);
+  const std::optional<StatsWrite> wanted = decide(onDisk);
+  if (!wanted) {
+    outcome.result = file.close();
+    return outcome;
+  }
+
+  StatSelection changed;
+  for (int i = 0; i < kStatCount; ++i) {
+    if (!wanted->selection.test(static_cast<std::size_t>(i))) continue;
+    const std::uint32_t before = static_cast<std::uint32_t>(onDisk.values[i]);
+    const std::uint32_t after = cutToSlot(wanted->values[i], i);
+    if (before == after) continue;
+    changed.set(static_cast<std::size_t>(i));
+    outcome.changes.push_back({i, before, after});
+  }
+  const bool isUndo = options.kind == PointKind::undo;
+  if (outcome.changes.empty() && !isUndo) {
+    outcome.result = file.close();
+    return outcome;
+  }
+
+  const RestorePointStore store =
+      options.store ? *options.store : RestorePointStore::fromEnvironment();
+  if (options.restorePoint) {
+    RestorePoint point;
+    point.program = options.program;
+    point.kind = options.kind;
+    point.undoes = options.undoes;
+    point.state = outcome.changes.empty() ? PointState::complete : PointState::interrupted;
+    point.changes = outcome.changes;
+    // On disk before the first byte of the ROM changes, or nothing is written.
+    if (FileResult r = store.record(path, point, io); !r.ok()) {
+      outcome.result = r;
+      return outcome;
+    }
+    outcome.restorePoint = point.number;
+    outcome.pointComplete = outcome.changes.empty();
+  }
+  if (outcome.changes.empty()) {
+    outcome.result = file.close();
+    return outcome;
+  }
+
+  std::vector<WriteRun> runs = planWrites(wanted->values, onDisk.layout, changed);
+  std::vector<std::vector<std::uint8_t>> originals;
+  for (WriteRun& run : runs) {
+    std::vector<std::uint8_t> original(run.bytes.size());
+    for (std::size_t i = 0; i < run.bytes.size(); ++i) {
+      original[i] = areas.at(run.offset + static_cast<std::uint32_t>(i));
+      if (run.keep[i]) run.bytes[i] = original[i];
+    }
+    originals.push_back(std::move(original));
+  }
+
+  FileResult failed;
+  std::size_t touched = 0;  // runs that may hold new bytes
+  for (const WriteRun& run : runs) {
+    ++touched;
+    if (FileResult r = file.writeAt(run.offset, run.bytes); !r.ok()) {
+      failed = r;
+      break;
+    }
+  }
+  if (failed.ok()) {
+    if (FileResult r = file.flush(); !r.ok()) failed = r;
+  }
+  if (!failed.ok()) {
+    // Put back what the file held, under the same lock, so that it ends as it was.
+    bool restored = true;
+    for (std::size_t r = 0; r < touched && restored; ++r) {
+      restored = file.writeAt(runs[r].offset, originals[r]).ok();
+    }
+    restored = restored && file.flush().ok();
+    outcome.result = failed;
+    if (restored) {
+      outcome.rolledBack = true;
+      if (outcome.restorePoint != 0) {
+        store.setState(path, outcome.restorePoint, PointState::rolledBack, io);
+      }
+    } else {
+      // The point stays interrupted: undo finishes the job.
+      outcome.nowHolding = holdingNow(file, onDisk.layout, outcome.changes, runs, touched);
+    }
+    file.close();
+    return outcome;
+  }
+
+  // A file renamed over the path meanwhile would have taken the change's place in the user's
+  // eyes: the bytes went into the copy that is no longer there.
+  struct ::stat info {};
+  if (retryInterrupted([&] { return io.stat(path.c_str(), &info); }) != 0 ||
+      info.st_dev != file.device() || info.st_ino != file.inode()) {
+    outcome.result = {FileStatus::replacedWhileWriting, 0};
+    outcome.nowHolding = afterValues(outcome.changes);
+    file.close();
+    return outcome;
+  }
+  if (FileResult r = file.close(); !r.ok()) {
+    outcome.result = r;
+    outcome.nowHolding = afterValues(outcome.changes);
+    return outcome;
+  }
+  if (outcome.restorePoint != 0) {
+    outcome.pointComplete =
+        store.setState(path, outcome.restorePoint, PointState::complete, io).ok();
+  }
+  return outcome;
+}
+
+WriteOutcome patchRom(const std::string& path, const StatValues& values,
+                      const StatSelection& selection, const WriteOptions& options, FileIo& io) {
+  return writeRomStats(
+      path,
+      [&](const RomStats&) {
+        return StatsWrite{values, selection};
+      },
+      options, io);
+}
+
+namespace {
+
+bool isUndone(const std::vector<RestorePoint>& points, int number) {
+  for (const RestorePoint& p : points) {
+    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool undoInterrupted(const std::vector<RestorePoint>& points, int number) {
+  for (const RestorePoint& p : points) {
+    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::interrupted) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, FileIo& io) {
+  UndoResult undo;
+  const RestorePointStore store =
+      options.store ? *options.store : RestorePointStore::fromEnvironment();
+  bool historyRead = true;
+  FileResult historyResult;
+  const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {
+    // Read under the ROM's lock: no other writer adds a point meanwhile.
+    std::vector<RestorePoint> newestFirst;
+    if (historyResult = store.list(path, newestFirst, io); !historyResult.ok()) {
+      historyRead = false;
+      return std::nullopt;
+    }
+    const RestorePoint* target = nullptr;
+    for (const RestorePoint& p : newestFirst) {
+      if (p.kind == PointKind::undo || p.state == PointState::rolledBack) continue;
+      if (isUndone(newestFirst, p.number)) continue;
+      target = &p;
+      break;
+    }
+    if (target == nullptr) {
+      undo.status = UndoResult::Status::nothingToUndo;
+      return std::nullopt;
+    }
+    undo.undonePoint = target->number;
+    // A half-done write, or a half-done undo of it, leaves each stat at either end.
+    const bool eitherEnd =
+        target->state == PointState::interrupted || undoInterrupted(newestFirst, target->number);
+    StatsWrite write;
+    for (const StatChange& change : target->changes) {
+      const auto found = static_cast<std::uint32_t>(onDisk.values[change.stat]);
+      const bool holdsAfter = found == change.after;
+      const bool holdsBefore = found == change.before;
+      if (!holdsAfter && !(eitherEnd && holdsBefore)) {
+        StatConflict conflict{change.stat, {change.after}, found};
+        if (eitherEnd) conflict.expected.insert(conflict.expected.begin(), change.before);
+        undo.conflicts.push_back(conflict);
+        if (!options.force) continue;
+      }
+      write.values[change.stat] = change.before;
+      write.selection.set(static_cast<std::size_t>(change.stat));
+    }
+    if (!undo.conflicts.empty() && !options.force) {
+      undo.status = UndoResult::Status::conflict;
+      return std::nullopt;
+    }
+    return write;
+  };
+
+  WriteOptions write;
+  write.program = options.program;
+  write.kind = PointKind::undo;
+  write.store = store;
+  // undonePoint is known only inside decide; the point records it through this.
+  undo.write = writeRomStats(
+      path,
+      [&](const RomStats& onDisk) {
+        std::optional<StatsWrite> wanted = decide(onDisk);
+        write.undoes = undo.undonePoint;
+        return wanted;
+      },
+      write, io);
+  if (!historyRead) {
+    undo.status = UndoResult::Status::failed;
+    undo.write.result = {FileStatus::restorePointFailed, historyResult.error};
+  } else if (!undo.write.ok()) {
+    undo.status = UndoResult::Status::failed;
+  } else if (undo.status != UndoResult::Status::nothingToUndo &&
+             undo.status != UndoResult::Status::conflict) {
+    undo.status = UndoResult::Status::undone;
+  }
+  return undo;
+}
+
+}  // namespace zentrax

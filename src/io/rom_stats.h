@@ -5,9 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
+#include "io/restore_points.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {
@@ -41,5 +44,82 @@ FileResult writeRomStats(const std::string& path, const WriteDecision& decide,
 // writeRomStats for fixed values.
 FileResult patchRom(const std::string& path, const StatValues& values,
                     const StatSelection& selection = kAllStats, FileIo& io = systemFileIo());
+
+// How an in-place write is kept safe.
+struct WriteOptions {
+  std::string program;  // "zentrax-editor", "zentrax-stats": noted in the restore point
+  PointKind kind = PointKind::patch;
+  // Off for scripts that keep their own copies (--no-restore-point).
+  bool restorePoint = true;
+  // Where the points go; the environment's folder when not given.
+  std::optional<RestorePointStore> store;
+  // For an undo: the point it reverts. The undo is recorded even when it changes nothing, so
+  // that the next undo goes further back.
+  int undoes = 0;
+};
+
+struct WriteOutcome {
+  FileResult result;
+  // The stats the write changes (or was to change), in kStats order; empty when none changed.
+  std::vector<StatChange> changes;
+  // The number of the restore point recorded, 0 when none was.
+  int restorePoint = 0;
+  // The point was marked complete after the write; when not, it stays interrupted and undo still
+  // reverts it.
+  bool pointComplete = false;
+  // A write failed part way and the bytes it had changed were written back: the file holds what
+  // it held before.
+  bool rolledBack = false;
+  // When the file may differ from before after a failure (the rollback failed too, or the path
+  // was replaced): each changed stat and the value the file holds for it now.
+  std::vector<std::pair<int, std::uint32_t>> nowHolding;
+
+  bool ok() const { return result.ok(); }
+};
+
+// writeRomStats, writing only the stats whose value changes (nothing at all when none does) and
+// guarded: the restore point is on disk before the first byte of the ROM is written, and when it
+// cannot be recorded nothing is written (restorePointFailed); a write that fails part way is
+// rolled back under the same lock; a path that names another file once the write is flushed is
+// replacedWhileWriting.
+WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
+                           const WriteOptions& options, FileIo& io = systemFileIo());
+
+WriteOutcome patchRom(const std::string& path, const StatValues& values,
+                      const StatSelection& selection, const WriteOptions& options,
+                      FileIo& io = systemFileIo());
+
+// A stat that no longer holds what an undo expects.
+struct StatConflict {
+  int stat = 0;
+  std::vector<std::uint32_t> expected;  // the point's after value (or before and after)
+  std::uint32_t found = 0;
+};
+
+struct UndoOptions {
+  std::string program;
+  // Write the before values even over stats that changed since the point.
+  bool force = false;
+  std::optional<RestorePointStore> store;
+};
+
+struct UndoResult {
+  enum class Status {
+    undone,         // the point's before values are back; see write for details
+    nothingToUndo,  // no point is left to undo
+    conflict,       // stats changed since the point; nothing was written
+    failed,         // see write.result (the file, or the history, could not be read or written)
+  };
+  Status status = Status::failed;
+  int undonePoint = 0;  // the point reverted, or that would have been
+  std::vector<StatConflict> conflicts;
+  WriteOutcome write;  // the undo's own write; its restorePoint is the undo's point
+};
+
+// Reverts the newest point of the ROM that is neither an undo nor undone nor rolled back. Each
+// stat of the point that still holds its after value (for an interrupted point: its before or
+// after value) gets its before value; any other value is a conflict unless force.
+UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
+                            FileIo& io = systemFileIo());
 
 }  // namespace zentrax

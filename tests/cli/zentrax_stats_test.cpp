@@ -538,7 +538,7 @@ TEST_F(ZentraxStatsTest, ImportRejectsABadDocumentAndWritesNothing) {
        "stat tires.normal.dynafit: 65536 does not fit 0..65535"},
       {"motor pair too large", document("\"motor_accel.mega\": 70000"),
        "stat motor_accel.mega: 70000 does not fit 0..65535"},
-      {"negative", document("\"base_top_speed\": -1"), "stat base_top_speed: -1 does not fit"},
+      {"negative", document("\"base_top_speed\": -1"), "stat base_top_speed: -1 is out of range"},
       {"stat given twice", document("\"base_top_speed\": 1, \"base_top_speed\": 2"),
        "stat base_top_speed is given twice"},
       {"format given twice",

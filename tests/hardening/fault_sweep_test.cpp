@@ -34,18 +34,10 @@ constexpr FaultKind kFaultKinds[] = {
     {"short transfer", 0, true, false},
 };
 
-struct Operation {
-  FileOp op;
-  const char* name;
-  bool transfers;  // moves bytes, so a short transfer applies
-};
-
-constexpr Operation kOperations[] = {
-    {FileOp::open, "open", false},    {FileOp::lock, "lock", false},
-    {FileOp::fstat, "fstat", false},  {FileOp::pread, "pread", true},
-    {FileOp::pwrite, "pwrite", true}, {FileOp::fsync, "fsync", false},
-    {FileOp::close, "close", false},
-};
+// Only the calls that move bytes can move fewer than asked.
+bool transfers(FileOp op) {
+  return op == FileOp::pread || op == FileOp::pwrite || op == FileOp::write;
+}
 
 struct FileIdentity {
   dev_t device = 0;
@@ -108,13 +100,14 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
   const RomImage expected = subject.expected(original);
   ASSERT_FALSE(sameBytes(original, expected)) << "the subject's patch must change bytes";
 
-  for (const Operation& operation : kOperations) {
+  for (int o = 0; o < kFileOpCount; ++o) {
+    const auto op = static_cast<FileOp>(o);
     for (const FaultKind& kind : kFaultKinds) {
-      if (kind.shortTransfer && !operation.transfers) continue;
+      if (kind.shortTransfer && !transfers(op)) continue;
       // Fail the first call, then the second, ... until a run makes fewer calls than that.
       for (int nth = 1;; ++nth) {
         std::ostringstream label;
-        label << operation.name << " call " << nth << " fails with " << kind.name;
+        label << fileOpName(op) << " call " << nth << " fails with " << kind.name;
         SCOPED_TRACE(label.str());
 
         writeFile(path, original);
@@ -122,7 +115,7 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
         const std::set<std::string> entries = entriesOf(dir.path());
         const int descriptors = openDescriptors();
 
-        FaultyFileIo io({operation.op, nth, kind.error, kind.shortTransfer});
+        FaultyFileIo io({op, nth, kind.error, kind.shortTransfer});
         const bool reported = subject.patch(path, io);
         const bool faulted = io.faultHit();
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "io/rom_stats.h"
 #include "patch_subject.h"
 #include "rom_fixture.h"
@@ -24,10 +26,30 @@ PatchSubject modelPatchSubject() {
             encodeInto(image, editedValues(original), kRecognisedLayout);
             return image;
           },
+      // With a restore point, as the front ends write; the state folder is the test's own.
       .patch =
           [](const std::string& path, FileIo& io) {
-            const StatValues values = editedValues(readFile(path));
-            return patchRom(path, values, kAllStats, io).ok();
+            const RomImage before = readFile(path);
+            WriteOptions options;
+            options.program = "zentrax-stats";
+            options.kind = PointKind::set;
+            const WriteOutcome outcome =
+                patchRom(path, editedValues(before), kAllStats, options, io);
+            if (!outcome.ok()) {
+              // Back as it was, or every stat that differs now is named with what it holds.
+              const StatValues was = decode(before, kRecognisedLayout);
+              const StatValues now = decode(readFile(path), kRecognisedLayout);
+              for (int i = 0; i < kStatCount; ++i) {
+                if (was[i] == now[i]) continue;
+                const auto named =
+                    std::find_if(outcome.nowHolding.begin(), outcome.nowHolding.end(),
+                                 [&](const auto& holding) { return holding.first == i; });
+                EXPECT_TRUE(named != outcome.nowHolding.end() && named->second == now[i])
+                    << statName(i) << " changed to " << now[i] << " and is not named";
+              }
+            }
+            // A write whose point could not be marked complete is not reported as done.
+            return outcome.ok() && (outcome.restorePoint == 0 || outcome.pointComplete);
           },
       .stateKept = {},
   };

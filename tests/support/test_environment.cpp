@@ -1,6 +1,8 @@
 // Linked into every test executable: before any test runs, the state and configuration folders
 // point into a fresh temporary folder, removed at exit, so that no test touches the real home
 // folder, however the test is started.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +19,8 @@ class TestHome {
     ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
   }
   ~TestHome() {
+    // Forked children run destructors too; only the process that made the folder removes it.
+    if (owner_ != ::getpid()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -25,6 +29,7 @@ class TestHome {
 
  private:
   std::filesystem::path path_;
+  pid_t owner_ = ::getpid();
 };
 
 const TestHome testHome;

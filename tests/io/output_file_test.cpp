@@ -1,0 +1,182 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "io/replace_file.h"
+#include "rom_fixture.h"
+
+namespace zentrax {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const RomImage kOld = {1, 2, 3};
+const RomImage kNew = {'n', 'e', 'w', '\n'};
+
+mode_t modeOf(const std::string& path, bool follow = true) {
+  struct ::stat info {};
+  EXPECT_EQ(follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+struct Target {
+  const char* name;
+  // Makes the target in dir and returns its path; inputs gets the command's inputs.
+  std::function<std::string(const TempDir& dir, std::vector<std::string>& inputs)> make;
+  FileStatus status;
+  // What must hold afterwards.
+  std::function<void(const TempDir& dir, const std::string& target)> check;
+};
+
+TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
+  const Target targets[] = {
+      {"new name", [](const TempDir& dir, auto&) { return dir.file("out.ips").string(); },
+       FileStatus::ok,
+       [](const TempDir&, const std::string& target) { EXPECT_EQ(readFile(target), kNew); }},
+      {"250-byte name, replaced",
+       [](const TempDir& dir, auto&) {
+         const std::string path = dir.file(std::string(246, 'n') + ".ips").string();
+         writeFile(path, kOld);
+         return path;
+       },
+       FileStatus::ok,
+       [](const TempDir&, const std::string& target) { EXPECT_EQ(readFile(target), kNew); }},
+      {"existing file keeps its mode",
+       [](const TempDir& dir, auto&) {
+         const std::string path = dir.file("out.ips").string();
+         writeFile(path, kOld);
+         ::chmod(path.c_str(), 0640);
+         return path;
+       },
+       FileStatus::ok,
+       [](const TempDir&, const std::string& target) {
+         EXPECT_EQ(readFile(target), kNew);
+         EXPECT_EQ(modeOf(target) & 07777, 0640u);
+       }},
+      {"read-only file is refused",
+       [](const TempDir& dir, auto&) {
+         const std::string path = dir.file("out.ips").string();
+         writeFile(path, kOld);
+         ::chmod(path.c_str(), 0444);
+         return path;
+       },
+       FileStatus::accessDenied,
+       [](const TempDir&, const std::string& target) { EXPECT_EQ(readFile(target), kOld); }},
+      {"symlink: its target is replaced, the link stays",
+       [](const TempDir& dir, auto&) {
+         writeFile(dir.file("real.ips"), kOld);
+         std::filesystem::create_symlink("real.ips", dir.file("link.ips"));
+         return dir.file("link.ips").string();
+       },
+       FileStatus::ok,
+       [](const TempDir& dir, const std::string& target) {
+         EXPECT_TRUE(S_ISLNK(modeOf(target, false)));
+         EXPECT_EQ(readFile(dir.file("real.ips")), kNew);
+       }},
+      {"same as an input by a hard link",
+       [](const TempDir& dir, std::vector<std::string>& inputs) {
+         writeFile(dir.file("game.nes"), kOld);
+         std::filesystem::create_hard_link(dir.file("game.nes"), dir.file("out.ips"));
+         inputs = {dir.file("doc.json").string(), dir.file("game.nes").string()};
+         return dir.file("out.ips").string();
+       },
+       FileStatus::sameAsInput,
+       [](const TempDir& dir, const std::string&) {
+         EXPECT_EQ(readFile(dir.file("game.nes")), kOld);
+       }},
+      {"same as an input by a symlink",
+       [](const TempDir& dir, std::vector<std::string>& inputs) {
+         writeFile(dir.file("game.nes"), kOld);
+         std::filesystem::create_symlink(dir.file("game.nes"), dir.file("out.ips"));
+         inputs = {dir.file("game.nes").string()};
+         return dir.file("out.ips").string();
+       },
+       FileStatus::sameAsInput,
+       [](const TempDir& dir, const std::string&) {
+         EXPECT_EQ(readFile(dir.file("game.nes")), kOld);
+       }},
+      {"FIFO without a reader fails at once and stays",
+       [](const TempDir& dir, auto&) {
+         const std::string path = dir.file("pipe").string();
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         return path;
+       },
+       FileStatus::openFailed,
+       [](const TempDir&, const std::string& target) { EXPECT_TRUE(S_ISFIFO(modeOf(target))); }},
+      {"device is written through, never replaced",
+       [](const TempDir&, auto&) { return std::string("/dev/null"); }, FileStatus::ok,
+       [](const TempDir&, const std::string& target) { EXPECT_TRUE(S_ISCHR(modeOf(target))); }},
+      {"directory", [](const TempDir& dir, auto&) { return dir.path().string(); },
+       FileStatus::notAFile, [](const TempDir&, const std::string&) {}},
+  };
+  for (const Target& t : targets) {
+    SCOPED_TRACE(t.name);
+    TempDir dir;
+    std::vector<std::string> inputs;
+    const std::string target = t.make(dir, inputs);
+    EXPECT_EQ(writeOutputFile(target, kNew, inputs).status, t.status);
+    t.check(dir, target);
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
+    }
+  }
+}
+
+TEST(OutputFile, AFifoWithAReaderGetsTheBytes) {
+  TempDir dir;
+  const std::string path = dir.file("pipe").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_TRUE(writeOutputFile(path, kNew, {}).ok());
+  RomImage got(16);
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  ASSERT_EQ(n, static_cast<ssize_t>(kNew.size()));
+  got.resize(static_cast<std::size_t>(n));
+  EXPECT_EQ(got, kNew);
+  EXPECT_TRUE(S_ISFIFO(modeOf(path)));
+}
+
+// Sends the process a signal while it writes the temporary file.
+class SignallingIo : public ForwardingFileIo {
+ public:
+  explicit SignallingIo(int signal) : signal_(signal) {}
+  ssize_t write(int, const void*, std::size_t) override {
+    ::raise(signal_);
+    return -1;
+  }
+
+ private:
+  int signal_;
+};
+
+TEST(OutputFile, ASignalRemovesTheTemporaryFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::signal(signal, SIG_DFL);
+      SignallingIo io(signal);
+      writeOutputFile(dir.file("out.ips").string(), kNew, {}, io);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+}  // namespace
+}  // namespace zentrax

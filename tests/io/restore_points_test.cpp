@@ -1,0 +1,297 @@
+#include "io/restore_points.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "faulty_file_io.h"
+#include "io/rom_stats.h"
+#include "rom_fixture.h"
+
+namespace zentrax {
+namespace {
+
+using test::FaultyFileIo;
+using test::FileOp;
+using test::makeRom;
+using test::readFile;
+using test::sameBytes;
+using test::TempDir;
+using test::writeFile;
+
+const int kBase = statIndex(StatGroup::baseTopSpeed, 0);
+const int kBlack = statIndex(StatGroup::motorAccel, 2);
+const int kGold = statIndex(StatGroup::topSpeed, 11);
+const int kMega = statIndex(StatGroup::aiAccel, 20);
+
+class RestorePointTest : public ::testing::Test {
+ protected:
+  RestorePointTest() : store_(dir_.file("state") / "zentrax") {
+    writeFile(path_, original_);
+    options_.program = "zentrax-stats";
+    options_.kind = PointKind::set;
+    options_.store = store_;
+    undo_.program = "zentrax-stats";
+    undo_.store = store_;
+  }
+
+  // The fixture's values with some stats moved.
+  StatValues with(std::initializer_list<std::pair<int, std::int64_t>> changes) const {
+    StatValues values = decode(readFile(path_), kRecognisedLayout);
+    for (const auto& [stat, value] : changes) values[stat] = value;
+    return values;
+  }
+  WriteOutcome set(std::initializer_list<std::pair<int, std::int64_t>> changes,
+                   FileIo& io = systemFileIo()) {
+    StatSelection selection;
+    for (const auto& change : changes) selection.set(static_cast<std::size_t>(change.first));
+    return patchRom(path_, with(changes), selection, options_, io);
+  }
+  std::vector<RestorePoint> points() const {
+    std::vector<RestorePoint> list;
+    EXPECT_TRUE(store_.list(path_, list).ok());
+    return list;
+  }
+
+  TempDir dir_;
+  const std::string path_ = dir_.file("game.nes").string();
+  const RomImage original_ = makeRom();
+  RestorePointStore store_;
+  WriteOptions options_;
+  UndoOptions undo_;
+};
+
+TEST_F(RestorePointTest, WriteWriteUndoUndoGivesTheFirstFileBack) {
+  ASSERT_TRUE(set({{kBase, 7}, {kBlack, 0x1234}}).ok());
+  const RomImage afterFirst = readFile(path_);
+  ASSERT_TRUE(set({{kBlack, 0x4321}, {kMega, 9}}).ok());
+
+  UndoResult first = undoRestorePoint(path_, undo_);
+  EXPECT_EQ(first.status, UndoResult::Status::undone);
+  EXPECT_EQ(first.undonePoint, 2);
+  EXPECT_TRUE(sameBytes(afterFirst, readFile(path_)));
+  UndoResult second = undoRestorePoint(path_, undo_);
+  EXPECT_EQ(second.undonePoint, 1);
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
+  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
+
+  // Newest first; the undos are listed as points of their own.
+  const std::vector<RestorePoint> list = points();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].kind, PointKind::undo);
+  EXPECT_EQ(list[0].undoes, 1);
+  EXPECT_EQ(list[1].undoes, 2);
+  EXPECT_EQ(list[3].kind, PointKind::set);
+  EXPECT_EQ(list[3].program, "zentrax-stats");
+  EXPECT_EQ(list[3].rom, romKey(path_));
+  EXPECT_EQ(list[3].state, PointState::complete);
+  const RomStats before{kRecognisedLayout, decode(original_, kRecognisedLayout)};
+  EXPECT_EQ(list[3].changes,
+            (std::vector<StatChange>{
+                {kBase, static_cast<std::uint32_t>(before.values[kBase]), 7},
+                {kBlack, static_cast<std::uint32_t>(before.values[kBlack]), 0x1234}}));
+}
+
+TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
+  ASSERT_TRUE(set({{kGold, 200}, {kBase, 3}}).ok());
+  options_.restorePoint = false;  // a script's own write: no point of its own
+  ASSERT_TRUE(set({{kGold, 150}}).ok());
+  const RomImage changed = readFile(path_);
+
+  const UndoResult refused = undoRestorePoint(path_, undo_);
+  EXPECT_EQ(refused.status, UndoResult::Status::conflict);
+  ASSERT_EQ(refused.conflicts.size(), 1u);
+  EXPECT_EQ(statName(refused.conflicts[0].stat), "top_speed.car2.gold");
+  EXPECT_EQ(refused.conflicts[0].expected, std::vector<std::uint32_t>{200});
+  EXPECT_EQ(refused.conflicts[0].found, 150u);
+  EXPECT_TRUE(sameBytes(changed, readFile(path_)));
+
+  undo_.force = true;
+  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::undone);
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
+}
+
+// Fails every pwrite from the nth on: the write breaks off and its rollback fails too, as when
+// the disk goes away.
+class FailingFromIo : public ForwardingFileIo {
+ public:
+  explicit FailingFromIo(int nth) : nth_(nth) {}
+  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    if (++calls_ >= nth_) {
+      errno = EIO;
+      return -1;
+    }
+    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+  }
+
+ private:
+  int nth_;
+  int calls_ = 0;
+};
+
+TEST_F(RestorePointTest, AnInterruptedPointIsRevertedCompletelyByUndo) {
+  FailingFromIo io(2);
+  const WriteOutcome outcome = set({{kBase, 1}, {kBlack, 0x0203}, {kGold, 4}, {kMega, 5}}, io);
+  EXPECT_EQ(outcome.result.status, FileStatus::writeFailed);
+  EXPECT_FALSE(outcome.rolledBack);
+  // Every changed stat is named with what the file holds for it now.
+  const StatValues now = decode(readFile(path_), kRecognisedLayout);
+  ASSERT_EQ(outcome.nowHolding.size(), 4u);
+  for (const auto& [stat, value] : outcome.nowHolding) {
+    EXPECT_EQ(value, now[stat]) << statName(stat);
+  }
+  ASSERT_FALSE(sameBytes(original_, readFile(path_)));
+  EXPECT_EQ(points().at(0).state, PointState::interrupted);
+
+  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::undone);
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
+}
+
+TEST_F(RestorePointTest, AWriteFailingPartWayIsRolledBack) {
+  FaultyFileIo io({FileOp::pwrite, 3, EIO});
+  const WriteOutcome outcome = set({{kBase, 1}, {kBlack, 0x0203}, {kGold, 4}, {kMega, 5}}, io);
+  EXPECT_EQ(outcome.result.status, FileStatus::writeFailed);
+  EXPECT_TRUE(outcome.rolledBack);
+  EXPECT_TRUE(outcome.nowHolding.empty());
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
+  EXPECT_EQ(points().at(0).state, PointState::rolledBack);
+  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
+}
+
+// At the first byte written to the ROM, the point naming it must already be on disk.
+class PointCheckingIo : public ForwardingFileIo {
+ public:
+  PointCheckingIo(const RestorePointStore& store, std::string rom)
+      : store_(store), rom_(std::move(rom)) {}
+  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    if (!checked_) {
+      checked_ = true;
+      std::vector<RestorePoint> points;
+      EXPECT_TRUE(store_.list(rom_, points).ok());
+      found_ = !points.empty() && points[0].state == PointState::interrupted &&
+               !points[0].changes.empty() &&
+               statName(points[0].changes[0].stat) == "base_top_speed";
+    }
+    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+  }
+  bool found() const { return checked_ && found_; }
+
+ private:
+  const RestorePointStore& store_;
+  std::string rom_;
+  bool checked_ = false;
+  bool found_ = false;
+};
+
+TEST_F(RestorePointTest, ThePointIsOnDiskBeforeTheFirstByteOfTheRom) {
+  PointCheckingIo io(store_, path_);
+  ASSERT_TRUE(set({{kBase, 99}}, io).ok());
+  EXPECT_TRUE(io.found());
+}
+
+TEST_F(RestorePointTest, WithoutARestorePointNothingIsWritten) {
+  writeFile(dir_.file("state"), {1});  // the folder cannot be made
+  const WriteOutcome outcome = set({{kBase, 99}});
+  EXPECT_EQ(outcome.result.status, FileStatus::restorePointFailed);
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
+}
+
+TEST_F(RestorePointTest, AWriteThatChangesNothingWritesNothingAndRecordsNothing) {
+  const StatValues same = decode(original_, kRecognisedLayout);
+  FaultyFileIo io;
+  const WriteOutcome outcome = patchRom(path_, same, kAllStats, options_, io);
+  EXPECT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.restorePoint, 0);
+  EXPECT_EQ(io.calls(FileOp::pwrite), 0);
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
+  EXPECT_TRUE(points().empty());
+}
+
+TEST_F(RestorePointTest, TheEnvironmentsStateFolderIsUsedByDefault) {
+  options_.store.reset();
+  ASSERT_TRUE(set({{kBase, 5}}).ok());
+  std::vector<RestorePoint> list;
+  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(path_, list).ok());
+  EXPECT_EQ(list.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(RestorePointStore::fromEnvironment().historyFile(path_)));
+}
+
+TEST_F(RestorePointTest, OnlyTheNewestPointsAreKept) {
+  for (int i = 0; i < kMaxRestorePoints + 2; ++i) ASSERT_TRUE(set({{kBase, i % 2}}).ok());
+  const std::vector<RestorePoint> list = points();
+  ASSERT_EQ(list.size(), static_cast<std::size_t>(kMaxRestorePoints));
+  EXPECT_EQ(list.front().number, kMaxRestorePoints + 2);
+  EXPECT_EQ(list.back().number, 3);
+}
+
+// Renames another file over the ROM's path once the ROM's bytes are written.
+class ReplacingIo : public ForwardingFileIo {
+ public:
+  ReplacingIo(std::string rom, std::string other)
+      : rom_(std::move(rom)), other_(std::move(other)) {}
+  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    wrote_ = true;
+    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+  }
+  int fsync(int fd) override {
+    if (wrote_ && !replaced_) {
+      replaced_ = true;
+      EXPECT_EQ(std::rename(other_.c_str(), rom_.c_str()), 0);
+    }
+    return ForwardingFileIo::fsync(fd);
+  }
+
+ private:
+  std::string rom_;
+  std::string other_;
+  bool wrote_ = false;
+  bool replaced_ = false;
+};
+
+TEST_F(RestorePointTest, AFileReplacedWhileItWasWrittenIsReported) {
+  const std::string other = dir_.file("other.nes").string();
+  writeFile(other, original_);
+  ReplacingIo io(path_, other);
+  const WriteOutcome outcome = set({{kBase, 42}}, io);
+  EXPECT_EQ(outcome.result.status, FileStatus::replacedWhileWriting);
+  ASSERT_EQ(outcome.nowHolding.size(), 1u);
+  EXPECT_EQ(outcome.nowHolding[0], std::make_pair(kBase, std::uint32_t{42}));
+}
+
+TEST(RomLocks, ParallelReadersAllSucceedAndAWriterIsRefusedWhileOneReads) {
+  TempDir dir;
+  const std::string path = dir.file("game.nes").string();
+  writeFile(path, makeRom());
+  std::vector<pid_t> children;
+  for (int i = 0; i < 20; ++i) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int round = 0; round < 20 && ok; ++round) {
+        RomStats stats;
+        ok = readRomStats(path, stats).ok();
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  LockedFile reader;
+  ASSERT_TRUE(reader.open(path, OpenMode::read).ok());
+  WriteOptions options;
+  options.restorePoint = false;
+  EXPECT_EQ(patchRom(path, StatValues{}, kAllStats, options).result.status, FileStatus::busy);
+  RomStats stats;
+  EXPECT_TRUE(readRomStats(path, stats).ok());
+}
+
+}  // namespace
+}  // namespace zentrax
