@@ -1,5 +1,6 @@
 #include "cli/status_text.h"
 
+#include <array>
 #include <cstring>
 
 namespace zentrax {
@@ -8,61 +9,122 @@ namespace {
 struct StatusText {
   FileStatus status;
   const char* message;
-  int exitCode;
+  ExitCode exitCode;
   bool withReason;  // whether the system's reason tells the user more than the message does
 };
 
-constexpr StatusText kStatusTexts[] = {
-    {FileStatus::ok, "done", kExitOk, false},
-    {FileStatus::missing, "no such file", kExitUnreadable, false},
-    {FileStatus::notAFile, "not a regular file", kExitUnreadable, false},
-    {FileStatus::accessDenied, "access denied", kExitUnreadable, true},
-    {FileStatus::busy, "the file is busy: another program is using it", kExitBusy, false},
-    {FileStatus::openFailed, "cannot open the file", kExitUnreadable, true},
-    {FileStatus::empty, "the file is empty", kExitUnreadable, false},
-    {FileStatus::tooLarge, "the file is too large to be a cartridge image", kExitUnreadable, false},
-    {FileStatus::outOfMemory, "not enough memory to read the file", kExitUnreadable, false},
-    {FileStatus::readFailed, "cannot read the file", kExitUnreadable, true},
-    {FileStatus::tooShort, "the file is too short to hold every stat table", kExitNotRecognised,
-     false},
-    {FileStatus::notRecognised, "not a recognised Zentrax image", kExitNotRecognised, false},
-    {FileStatus::writeFailed, "write failed", kExitWriteFailed, true},
-    {FileStatus::flushFailed, "cannot flush the written bytes to disk", kExitWriteFailed, true},
-    {FileStatus::closeFailed, "closing the file failed", kExitWriteFailed, true},
-    {FileStatus::restorePointFailed, "cannot record the restore point; nothing was written",
-     kExitWriteFailed, true},
-    {FileStatus::replacedWhileWriting,
-     "the file was replaced while it was written; the change went into the replaced copy",
-     kExitWriteFailed, false},
-    {FileStatus::sameAsInput, "the output is the same file as an input; nothing was written",
-     kExitWriteFailed, false},
+constexpr std::array kStatusTexts{
+    StatusText{FileStatus::ok, "done", kExitOk, false},
+    StatusText{FileStatus::missing, "no such file", kExitUnreadable, false},
+    StatusText{FileStatus::notAFile, "not a regular file", kExitUnreadable, false},
+    StatusText{FileStatus::accessDenied, "access denied", kExitUnreadable, true},
+    StatusText{FileStatus::busy, "the file is busy: another program is using it", kExitBusy, false},
+    StatusText{FileStatus::openFailed, "cannot open the file", kExitUnreadable, true},
+    StatusText{FileStatus::empty, "the file is empty", kExitUnreadable, false},
+    StatusText{FileStatus::tooLarge, "the file is too large to be a cartridge image",
+               kExitUnreadable, false},
+    StatusText{FileStatus::outOfMemory, "not enough memory to read the file", kExitUnreadable,
+               false},
+    StatusText{FileStatus::readFailed, "cannot read the file", kExitUnreadable, true},
+    StatusText{FileStatus::tooShort, "the file is too short to hold every stat table",
+               kExitNotRecognised, false},
+    StatusText{FileStatus::notRecognised, "not a recognised Zentrax image", kExitNotRecognised,
+               false},
+    StatusText{FileStatus::writeFailed, "write failed", kExitWriteFailed, true},
+    StatusText{FileStatus::flushFailed, "cannot flush the written bytes to disk", kExitWriteFailed,
+               true},
+    StatusText{FileStatus::closeFailed, "closing the file failed", kExitWriteFailed, true},
+    StatusText{FileStatus::restorePointFailed,
+               "cannot record the restore point; nothing was written", kExitWriteFailed, true},
+    StatusText{FileStatus::replacedWhileWriting,
+               "the file was replaced while it was written; the change went into the replaced copy",
+               kExitWriteFailed, false},
+    StatusText{FileStatus::sameAsInput,
+               "the output is the same file as an input; nothing was written", kExitWriteFailed,
+               false},
 };
 
-const StatusText* find(FileStatus status) {
-  for (const StatusText& text : kStatusTexts) {
-    if (text.status == status) return &text;
+// The rows stand in the order of the statuses, so that a status is its own row number.
+constexpr bool inStatusOrder() {
+  for (std::size_t i = 0; i < kStatusTexts.size(); ++i) {
+    if (static_cast<std::size_t>(kStatusTexts[i].status) != i) return false;
   }
-  return nullptr;
+  return true;
+}
+static_assert(inStatusOrder());
+static_assert(kStatusTexts.size() == static_cast<std::size_t>(FileStatus::sameAsInput) + 1);
+
+const StatusText& textFor(FileStatus status) {
+  return kStatusTexts[static_cast<std::size_t>(status)];
+}
+
+struct ExitCodeText {
+  ExitCode code;
+  const char* meaning;  // empty for a status only diff uses
+};
+
+constexpr std::array kExitCodeTexts{
+    ExitCodeText{kExitOk, "done"},
+    ExitCodeText{kExitDiffer, ""},
+    ExitCodeText{kExitUsage, "bad usage or rejected document"},
+    ExitCodeText{kExitUnreadable, "file missing or unreadable"},
+    ExitCodeText{kExitBusy, "file busy"},
+    ExitCodeText{kExitNotRecognised, "not a recognised image or too short"},
+    ExitCodeText{kExitWriteFailed, "write failed"},
+};
+
+constexpr bool inCodeOrder() {
+  for (std::size_t i = 0; i < kExitCodeTexts.size(); ++i) {
+    if (static_cast<std::size_t>(kExitCodeTexts[i].code) != i) return false;
+  }
+  return true;
+}
+static_assert(inCodeOrder());
+static_assert(kExitCodeTexts.size() == kExitWriteFailed + 1);
+
+// Appends words to lines no wider than the help's text.
+void appendWrapped(std::string& lines, std::string& line, const std::string& word) {
+  constexpr std::size_t kWidth = 90;
+  if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+    lines += line + "\n";
+    line.clear();
+  }
+  if (!line.empty()) line += ' ';
+  line += word;
 }
 
 }  // namespace
 
 std::string describe(const FileResult& result) {
-  const StatusText* text = find(result.status);
-  if (text == nullptr) return "unexpected failure";
-  std::string message = text->message;
-  if (text->withReason && result.error != 0)
+  const StatusText& text = textFor(result.status);
+  std::string message = text.message;
+  if (text.withReason && result.error != 0)
     message += std::string(": ") + std::strerror(result.error);
   return message;
 }
 
 int exitCodeFor(FileStatus status) {
-  const StatusText* text = find(status);
-  return text == nullptr ? kExitWriteFailed : text->exitCode;
+  return textFor(status).exitCode;
 }
 
 bool hasMessage(FileStatus status) {
-  return find(status) != nullptr;
+  return static_cast<std::size_t>(status) < kStatusTexts.size();
+}
+
+std::string exitStatusHelp() {
+  std::string lines;
+  std::string line = "Exit status:";
+  std::string entry;
+  for (const ExitCodeText& code : kExitCodeTexts) {
+    if (*code.meaning == '\0') continue;
+    if (!entry.empty()) appendWrapped(lines, line, entry + ",");
+    entry = std::to_string(code.code) + " " + code.meaning;
+  }
+  appendWrapped(lines, line, entry + ";");
+  lines += line + "\n";
+  // Any trouble is 2 for diff, so that 1 always means "they differ".
+  return lines + "diff: " + std::to_string(kExitOk) + " equal, " + std::to_string(kExitDiffer) +
+         " different, " + std::to_string(kExitUsage) + " trouble.";
 }
 
 }  // namespace zentrax

@@ -8,7 +8,8 @@
 namespace zentrax {
 
 // Exit statuses of zentrax-stats. diff keeps the convention of diff(1) instead: 0 equal,
-// 1 different, 2 for any trouble.
+// 1 different, 2 for any trouble. What each means for the user is in status_text.cpp, next to
+// the messages, and the help's footer is made from there.
 enum ExitCode : int {
   kExitOk = 0,
   kExitDiffer = 1,         // diff only: the images' stats differ
@@ -22,7 +23,10 @@ enum ExitCode : int {
 // The user's message for a result, followed by the system's reason where it adds one.
 std::string describe(const FileResult& result);
 int exitCodeFor(FileStatus status);
-// False for a status that the message table lacks.
+// False for a value outside the FileStatus enum.
 bool hasMessage(FileStatus status);
+
+// The help's lines on exit statuses, each ending in a newline except the last.
+std::string exitStatusHelp();
 
 }  // namespace zentrax

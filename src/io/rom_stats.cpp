@@ -51,6 +51,7 @@ std::vector<ByteRange> readRanges(const StatLayout& layout) {
 
 // Checks the signature of the open file and reads the bytes of its stats.
 FileResult readStatAreas(LockedFile& file, const StatLayout& layout, StatAreas& areas) {
+  if (file.size() == 0) return {FileStatus::empty, 0};
   const std::uint64_t signatureEnd = std::uint64_t{signatureOffset(layout)} + kSignatureSize;
   if (file.size() < signatureEnd) return {FileStatus::notRecognised, 0};
   if (file.size() < statsEnd(layout)) {

@@ -123,6 +123,33 @@ TEST_F(ZentraxStatsTest, ShowPrintsTheRowsOfTheEditorsGrid) {
   EXPECT_NE(run.out.find("standart   skinny nobblies  dynafit scoopers"), std::string::npos);
 }
 
+TEST_F(ZentraxStatsTest, ShowListsTheRowsInTheGridsOrder) {
+  const test::RunResult run = runTool({"show", put("game.nes", makeRom())});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> labels;
+  std::istringstream text(run.out);
+  for (std::string line; std::getline(text, line);) {
+    labels.push_back(line.substr(0, line.find(':') + 1));
+  }
+  const std::vector<std::string> expected = {
+      "base top speed:",
+      "",
+      "Motor:",
+      "acceleration:",
+      "car1 top speed:",
+      "car2 top speed:",
+      "car3 top speed:",
+      "AI car1 accel:",
+      "AI car2 accel:",
+      "AI car3 accel:",
+      "",
+      "Tires:",
+      "normal:",
+      "yellow AI rare:",
+  };
+  EXPECT_EQ(labels, expected) << run.out;
+}
+
 struct SetCase {
   const char* name;
   std::vector<std::string> assignments;
@@ -350,7 +377,42 @@ TEST_F(ZentraxStatsTest, FilesThatCannotBeOpened) {
   EXPECT_TRUE(failedWith(runTool({"set", folder, "base_top_speed=1"}), kExitUnreadable,
                          "not a regular file"));
   EXPECT_TRUE(
-      failedWith(runTool({"show", put("empty.nes", {})}), kExitNotRecognised, "not a recognised"));
+      failedWith(runTool({"show", put("empty.nes", {})}), kExitUnreadable, "the file is empty"));
+}
+
+TEST_F(ZentraxStatsTest, AnEmptyFileGivesAFixedStatusAndMessage) {
+  // Whether a command reads a few ranges of the file or all of it, an empty file is "empty".
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "ROM" stands for the empty file
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"show", {"show", "ROM"}, kExitUnreadable, "the file is empty"},
+      {"set", {"set", "ROM", "base_top_speed=1"}, kExitUnreadable, "the file is empty"},
+      {"set as a patch",
+       {"set", "ROM", "base_top_speed=1", "--ips", "a.ips"},
+       kExitUnreadable,
+       "the file is empty"},
+      {"export", {"export", "ROM"}, kExitUnreadable, "the file is empty"},
+      {"diff", {"diff", "ROM", "ROM"}, kExitUsage, "the file is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string romPath = put("empty.nes", {});
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg == "ROM") arg = romPath;
+      if (arg.ends_with(".ips")) arg = path(arg);
+    }
+    const test::RunResult run = runTool(args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "zentrax-stats: " + romPath + ": " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(romPath).size(), 0u);
+    EXPECT_EQ(folderContent(), std::vector<std::string>{"empty.nes"});
+  }
 }
 
 TEST_F(ZentraxStatsTest, AFileLockedByAnotherProgramIsBusy) {
@@ -495,7 +557,7 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
 }
 
 TEST(StatusText, EveryStatusHasAMessageAndOnlyOkExitsWithZero) {
-  for (int s = static_cast<int>(FileStatus::ok); s <= static_cast<int>(FileStatus::closeFailed);
+  for (int s = static_cast<int>(FileStatus::ok); s <= static_cast<int>(FileStatus::sameAsInput);
        ++s) {
     const auto status = static_cast<FileStatus>(s);
     EXPECT_TRUE(hasMessage(status)) << s;
@@ -650,6 +712,40 @@ TEST_F(ZentraxStatsTest, HelpForTheToolAndEachCommand) {
         << help.out;
     EXPECT_EQ(help.err, "");
   }
+}
+
+TEST_F(ZentraxStatsTest, HelpNamesEveryStatAndEveryExitStatus) {
+  const std::vector<std::string> patterns = {"base_top_speed",   "motor_accel.M",
+                                             "tires.normal.T",   "tires.yellow_ai_rare.T",
+                                             "top_speed.carJ.M", "ai_accel.carJ.M"};
+  for (const char* command : {"set", "import"}) {
+    SCOPED_TRACE(command);
+    const std::string help = runTool({command, "--help"}).out;
+    const std::size_t start = help.find("Stat names:\n");
+    ASSERT_NE(start, std::string::npos) << help;
+    // The indented lines under the title: a name each, some with what its letters stand for.
+    std::vector<std::string> names;
+    std::istringstream lines(help.substr(start + std::strlen("Stat names:\n")));
+    for (std::string line; std::getline(lines, line) && line.starts_with("  ");) {
+      std::istringstream words(line);
+      names.emplace_back();
+      words >> names.back();
+    }
+    EXPECT_EQ(names, patterns) << help;
+    EXPECT_NE(help.find("M: standart red black silver gold hyper mega\n"), std::string::npos);
+    EXPECT_NE(help.find("T: standart skinny nobblies dynafit scoopers\n"), std::string::npos);
+    EXPECT_NE(help.find("J: 1 2 3\n"), std::string::npos);
+  }
+
+  // The exit statuses as the README states them, whatever the line breaks.
+  std::string footer;
+  std::istringstream words(runTool({"--help"}).out);
+  for (std::string word; words >> word;) footer += word + " ";
+  EXPECT_NE(footer.find("Exit status: 0 done, 2 bad usage or rejected document, 3 file missing or "
+                        "unreadable, 4 file busy, 5 not a recognised image or too short, 6 write "
+                        "failed; diff: 0 equal, 1 different, 2 trouble."),
+            std::string::npos)
+      << footer;
 }
 
 }  // namespace

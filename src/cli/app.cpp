@@ -1,0 +1,141 @@
+// The command line: which commands there are, their options, and how each reaches its function.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+
+#include "cli/commands.h"
+#include "cli/status_text.h"
+#include "cli/text_output.h"
+#include "cli/zentrax_stats.h"
+
+namespace zentrax {
+namespace {
+
+void addPatchOptions(CLI::App& command, PatchOptions& patch) {
+  // An empty name must not fall back to changing ROM in place: the user asked for ROM untouched.
+  auto named = [](const std::string& path) {
+    return path.empty() ? std::string("the patch file name is empty") : std::string();
+  };
+  command
+      .add_option("--ips", patch.ips, "leave ROM untouched; write an IPS patch that makes the edit")
+      ->type_name("PATCH")
+      ->check(named);
+  command
+      .add_option("--bps", patch.bps, "leave ROM untouched; write a BPS patch that makes the edit")
+      ->type_name("PATCH")
+      ->check(named);
+}
+
+// The options of every command, filled in by the parse.
+struct Options {
+  ShowOptions show;
+  SetOptions set;
+  ExportOptions exportStats;
+  ImportOptions import;
+  DiffOptions diff;
+};
+
+// Adds the commands; the one that is given sets status when the parse has succeeded.
+void addCommands(CLI::App& app, Options& options, Console& console, int& status) {
+  auto command = [&](const char* name, const char* description, auto run, auto& commandOptions) {
+    CLI::App* sub = app.add_subcommand(name, description);
+    sub->callback(
+        [&status, &console, &commandOptions, run] { status = run(commandOptions, console); });
+    return sub;
+  };
+
+  CLI::App* show =
+      command("show", "Print the 60 stats, grouped like the editor's grid", runShow, options.show);
+  show->add_option("ROM", options.show.rom, "the .nes file")->required();
+  show->add_flag("--json", options.show.json,
+                 "print one flat JSON object, stat name to integer, instead");
+
+  CLI::App* set =
+      command("set", "Change stats in the file in place, or write the change as a patch", runSet,
+              options.set);
+  set->add_option("ROM", options.set.rom, "the .nes file; it must exist and is never created")
+      ->required();
+  set->add_option("NAME=VALUE", options.set.assignments,
+                  "stat and new value: decimal, $hex or %binary, as in the editor's fields")
+      ->required();
+  addPatchOptions(*set, options.set.patch);
+  set->footer(statNameHelp());
+
+  CLI::App* exportCommand =
+      command("export", "Write the stats as a JSON document (\"zentrax-stats/1\")", runExport,
+              options.exportStats);
+  exportCommand->add_option("ROM", options.exportStats.rom, "the .nes file")->required();
+  exportCommand
+      ->add_option("-o,--output", options.exportStats.output,
+                   "write to FILE instead of standard output")
+      ->type_name("FILE");
+
+  CLI::App* importCommand =
+      command("import", "Apply a JSON document as export writes it (any of the stats), like set",
+              runImport, options.import);
+  importCommand
+      ->add_option("ROM", options.import.rom, "the .nes file; it must exist and is never created")
+      ->required();
+  importCommand->add_option("FILE", options.import.document, "the JSON document")->required();
+  addPatchOptions(*importCommand, options.import.patch);
+  importCommand->footer(statNameHelp());
+
+  CLI::App* diff =
+      command("diff", "List the stats that differ between two images", runDiff, options.diff);
+  diff->add_option("A", options.diff.first, "the first .nes file")->required();
+  diff->add_option("B", options.diff.second, "the second .nes file")->required();
+}
+
+// "show, set, export, import and diff", from the commands the app has.
+std::string commandList(CLI::App& app) {
+  const std::vector<CLI::App*> commands = app.get_subcommands({});
+  std::string list;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (i > 0) list += i + 1 == commands.size() ? " and " : ", ";
+    list += commands[i]->get_name();
+  }
+  return list;
+}
+
+bool isCommand(CLI::App& app, const std::string& name) {
+  const std::vector<CLI::App*> commands = app.get_subcommands({});
+  return std::any_of(commands.begin(), commands.end(),
+                     [&](const CLI::App* command) { return command->get_name() == name; });
+}
+
+}  // namespace
+
+int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+                    FileIo& io) {
+  Console console{out, err, io};
+  CLI::App app("Shows and edits the car stats inside a Zentrax cartridge image (.nes).", kProgram);
+  app.require_subcommand(1);
+  app.footer("Run 'zentrax-stats COMMAND --help' for the details of a command.\n" +
+             exitStatusHelp());
+  Options options;
+  int status = -1;
+  addCommands(app, options, console, status);
+
+  // Said before the parse, which would only report an unexpected argument.
+  if (args.empty()) {
+    return console.usage("no command given; the commands are " + commandList(app));
+  }
+  if (!args[0].starts_with("-") && !isCommand(app, args[0])) {
+    return console.usage("unknown command \"" + args[0] + "\"; the commands are " +
+                         commandList(app));
+  }
+
+  try {
+    std::reverse(args.begin(), args.end());  // CLI11 takes its arguments last first
+    app.parse(args);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e, out, err);
+  } catch (const CLI::ParseError& e) {
+    return console.usage(std::string(e.what()) + " (see --help)");
+  }
+  if (status < 0) return console.usage("no command given (see --help)");
+  return status;
+}
+
+}  // namespace zentrax
