@@ -120,6 +120,19 @@ FileResult LockedFile::close() {
   return {};
 }
 
+FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        retryInterrupted([&] { return io.write(fd, bytes.data() + done, bytes.size() - done); });
+    if (n < 0) return failure(FileStatus::writeFailed);
+    // A write that makes no progress would loop for ever; the disk is full in all but name.
+    if (n == 0) return failure(FileStatus::writeFailed, ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
                          std::uint64_t limit) {
   LockedFile file(io);

@@ -83,6 +83,10 @@ class LockedFile {
   ino_t inode_ = 0;
 };
 
+// Writes every byte to a descriptor at its current position, continuing short writes and
+// retrying interrupted ones.
+FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes);
+
 // The largest file readWholeFile takes in by default: a cartridge image is a few hundred KiB, and
 // a length that reads negative in 32 bits is never loaded.
 inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;

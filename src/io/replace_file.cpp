@@ -72,19 +72,7 @@ FileResult replaceWith(const std::string& path, std::span<const std::uint8_t> by
     return {FileStatus::openFailed, EEXIST};
   }
 
-  FileResult result;
-  std::size_t done = 0;
-  while (result.ok() && done < bytes.size()) {
-    const ssize_t n =
-        retryInterrupted([&] { return io.write(fd, bytes.data() + done, bytes.size() - done); });
-    if (n < 0) {
-      result = {FileStatus::writeFailed, errno};
-    } else if (n == 0) {
-      result = {FileStatus::writeFailed, ENOSPC};
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  FileResult result = writeAll(io, fd, bytes);
   if (result.ok() && keepMode && retryInterrupted([&] { return io.fchmod(fd, mode); }) != 0) {
     result = {FileStatus::writeFailed, errno};
   }
@@ -162,19 +150,7 @@ FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t
   if (fd < 0) return {openStatus(errno), errno};
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  FileResult result;
-  std::size_t done = 0;
-  while (result.ok() && done < bytes.size()) {
-    const ssize_t n =
-        retryInterrupted([&] { return io.write(fd, bytes.data() + done, bytes.size() - done); });
-    if (n < 0) {
-      result = {FileStatus::writeFailed, errno};
-    } else if (n == 0) {
-      result = {FileStatus::writeFailed, ENOSPC};
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
-  }
+  FileResult result = writeAll(io, fd, bytes);
   if (io.close(fd) != 0 && errno != EINTR && result.ok()) {
     result = {FileStatus::closeFailed, errno};
   }

@@ -271,17 +271,9 @@ FileResult RestorePointStore::store(const std::string& key,
   });
   if (fd < 0) return pointFailed();
   FileResult result;
-  std::size_t done = 0;
-  while (result.ok() && done < text.size()) {
-    const ssize_t n =
-        retryInterrupted([&] { return io.write(fd, text.data() + done, text.size() - done); });
-    if (n < 0) {
-      result = pointFailed();
-    } else if (n == 0) {
-      result = pointFailed(ENOSPC);
-    } else {
-      done += static_cast<std::size_t>(n);
-    }
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  if (const FileResult written = writeAll(io, fd, bytes); !written.ok()) {
+    result = pointFailed(written.error);
   }
   if (result.ok() && retryInterrupted([&] { return io.fsync(fd); }) != 0) result = pointFailed();
   if (io.close(fd) != 0 && errno != EINTR && result.ok()) result = pointFailed();

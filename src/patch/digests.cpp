@@ -20,6 +20,17 @@ std::string hex(const std::uint8_t* bytes, std::size_t size) {
   return text;
 }
 
+// One of nettle's hashes over the bytes, in hex.
+template <typename Context, std::size_t kSize, typename Init, typename Update, typename Digest>
+std::string hashHex(std::span<const std::uint8_t> bytes, Init init, Update update, Digest digest) {
+  Context context;
+  init(&context);
+  update(&context, bytes.size(), bytes.data());
+  std::uint8_t out[kSize];
+  digest(&context, kSize, out);
+  return hex(out, kSize);
+}
+
 }  // namespace
 
 Digests digestsOf(std::span<const std::uint8_t> bytes) {
@@ -30,19 +41,8 @@ Digests digestsOf(std::span<const std::uint8_t> bytes) {
       static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
   digests.crc32 = hex(crcBytes, 4);
 
-  md5_ctx md5;
-  md5_init(&md5);
-  md5_update(&md5, bytes.size(), bytes.data());
-  std::uint8_t md5Digest[MD5_DIGEST_SIZE];
-  md5_digest(&md5, sizeof md5Digest, md5Digest);
-  digests.md5 = hex(md5Digest, sizeof md5Digest);
-
-  sha1_ctx sha1;
-  sha1_init(&sha1);
-  sha1_update(&sha1, bytes.size(), bytes.data());
-  std::uint8_t sha1Digest[SHA1_DIGEST_SIZE];
-  sha1_digest(&sha1, sizeof sha1Digest, sha1Digest);
-  digests.sha1 = hex(sha1Digest, sizeof sha1Digest);
+  digests.md5 = hashHex<md5_ctx, MD5_DIGEST_SIZE>(bytes, md5_init, md5_update, md5_digest);
+  digests.sha1 = hashHex<sha1_ctx, SHA1_DIGEST_SIZE>(bytes, sha1_init, sha1_update, sha1_digest);
   return digests;
 }
 
