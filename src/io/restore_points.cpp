@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,30 +90,20 @@ FileResult makeFolders(const std::filesystem::path& path, FileIo& io) {
 
 }  // namespace
 
+namespace {
+
+// The words the history file uses, in the order of the enums.
+constexpr std::array<const char*, 4> kPointKindNames{"patch", "set", "import", "undo"};
+constexpr std::array<const char*, 3> kPointStateNames{"interrupted", "complete", "rolled back"};
+
+}  // namespace
+
 const char* pointKindName(PointKind kind) {
-  switch (kind) {
-    case PointKind::patch:
-      return "patch";
-    case PointKind::set:
-      return "set";
-    case PointKind::import:
-      return "import";
-    case PointKind::undo:
-      return "undo";
-  }
-  return "patch";
+  return kPointKindNames[static_cast<std::size_t>(kind)];
 }
 
 const char* pointStateName(PointState state) {
-  switch (state) {
-    case PointState::interrupted:
-      return "interrupted";
-    case PointState::complete:
-      return "complete";
-    case PointState::rolledBack:
-      return "rolled back";
-  }
-  return "interrupted";
+  return kPointStateNames[static_cast<std::size_t>(state)];
 }
 
 std::string romKey(const std::string& path) {
@@ -188,16 +179,14 @@ std::vector<RestorePoint> parseHistory(const std::string& text) {
     } else if (startsWith(line, "program: ", rest)) {
       point.program = unescaped(rest);
     } else if (startsWith(line, "kind: ", rest)) {
-      for (PointKind kind :
-           {PointKind::patch, PointKind::set, PointKind::import, PointKind::undo}) {
-        if (rest.starts_with(pointKindName(kind))) point.kind = kind;
+      for (std::size_t k = 0; k < kPointKindNames.size(); ++k) {
+        if (rest.starts_with(kPointKindNames[k])) point.kind = static_cast<PointKind>(k);
       }
       std::string of;
       if (startsWith(rest, "undo of point ", of)) point.undoes = std::atoi(of.c_str());
     } else if (startsWith(line, "state: ", rest)) {
-      for (PointState state :
-           {PointState::interrupted, PointState::complete, PointState::rolledBack}) {
-        if (rest == pointStateName(state)) point.state = state;
+      for (std::size_t k = 0; k < kPointStateNames.size(); ++k) {
+        if (rest == kPointStateNames[k]) point.state = static_cast<PointState>(k);
       }
     } else if (const std::size_t colon = line.find(": "); colon != std::string::npos) {
       const std::optional<int> stat = findStat(std::string_view(line).substr(0, colon));
