@@ -11,10 +11,11 @@ if [ ! -x "$build/bench/bench_editor_startup" ]; then
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$(nproc)" >/dev/null
 fi
-export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$tmp}
+# The editor writes no settings, but a benchmark keeps out of the real home folder all the same.
+export XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state"
 
 # One start: nanoseconds from launch to the window shown with the loop idle, and peak RSS in KiB.
 measure() {
@@ -29,20 +30,37 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for _ in $(seq "$runs"); do
-  measure "$build/bench/bench_bare_window" >>"$tmp/bare"
-  measure "$build/bench/bench_editor_startup" >>"$tmp/editor"
-done
-bare_ns=$(cut -d' ' -f1 "$tmp/bare" | median)
-editor_ns=$(cut -d' ' -f1 "$tmp/editor" | median)
-bare_kb=$(cut -d' ' -f2 "$tmp/bare" | median)
-editor_kb=$(cut -d' ' -f2 "$tmp/editor" | median)
+# The editor against the bare window, started in turn, on the Qt platform given.
+compare_startup() {
+  local platform=$1
+  rm -f "$tmp/bare" "$tmp/editor"
+  for _ in $(seq "$runs"); do
+    QT_QPA_PLATFORM=$platform measure "$build/bench/bench_bare_window" >>"$tmp/bare"
+    QT_QPA_PLATFORM=$platform measure "$build/bench/bench_editor_startup" >>"$tmp/editor"
+  done
+  local bare_ns editor_ns bare_kb editor_kb
+  bare_ns=$(cut -d' ' -f1 "$tmp/bare" | median)
+  editor_ns=$(cut -d' ' -f1 "$tmp/editor" | median)
+  bare_kb=$(cut -d' ' -f2 "$tmp/bare" | median)
+  editor_kb=$(cut -d' ' -f2 "$tmp/editor" | median)
+  echo "start-up, median of $runs runs each ($platform platform):"
+  awk -v e="$editor_ns" -v b="$bare_ns" \
+    'BEGIN { printf "  time to window shown and loop idle: %.2fx the bare window (target 1.10x)\n", e / b }'
+  awk -v e="$editor_kb" -v b="$bare_kb" \
+    'BEGIN { printf "  peak memory:                        %.2fx the bare window (target 1.10x)\n", e / b }'
+}
 
-echo "start-up, median of $runs runs each ($QT_QPA_PLATFORM platform):"
-awk -v e="$editor_ns" -v b="$bare_ns" \
-  'BEGIN { printf "  time to window shown and loop idle: %.2fx the bare window (target 1.10x)\n", e / b }'
-awk -v e="$editor_kb" -v b="$bare_kb" \
-  'BEGIN { printf "  peak memory:                        %.2fx the bare window (target 1.10x)\n", e / b }'
+compare_startup offscreen
+# On a real X server too: Xvfb, with no window manager.
+if command -v Xvfb >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  DISPLAY=":$(cat "$tmp/display")" compare_startup xcb
+  kill "$xvfb"
+else
+  echo "start-up on X: Xvfb is not installed; skipped"
+fi
 
 # System calls on the ROM file alone: one patch through the editor's own actions, and one
 # `zentrax-stats set` of all 60 stats.
@@ -83,7 +101,7 @@ summarise() {
 }
 
 "$build/tests/make_test_rom" "$rom"
-if ! strace -f -qq -o "$tmp/trace" -P "$rom" -P "$marker" \
+if ! QT_QPA_PLATFORM=offscreen strace -f -qq -o "$tmp/trace" -P "$rom" -P "$marker" \
   "$build/bench/bench_editor_patch" "$rom" "$marker" >/dev/null 2>&1; then
   echo "system calls: strace cannot trace here (ptrace not allowed?); skipped"
   exit 0
