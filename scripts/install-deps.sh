@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libcli11-dev nlohmann-json3-dev nettle-dev
   clang-14 libclang-rt-14-dev clang-format-14
-  strace xvfb xvfb
+  strace xvfb
   desktop-file-utils dpkg-dev file
 )
 
