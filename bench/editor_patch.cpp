@@ -18,6 +18,10 @@ class AnswerDialogs final : public zentrax::editor::EditorDialogs {
   QString openRomPath(const QString&, const QString&, const QString&, const QString&) override {
     return path_;
   }
+  QString saveFilePath(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString openDocumentPath(const QString&, const QString&, const QString&) override { return {}; }
   void message(const QString& title, const QString& text) override {
     std::printf("%s: %s\n", qPrintable(title), qPrintable(text));
   }
