@@ -87,9 +87,12 @@ QString WidgetDialogs::openDocumentPath(const QString& title, const QString& sta
 
 void keepSettingsOutOfTheUsersConfiguration() {
   static QTemporaryDir folder;
+  // Without a temporary folder, a path that cannot be created: the settings are then lost, as
+  // they should be, rather than written beside the current folder.
+  const QString path = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/zentrax");
   for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
-      QSettings::setPath(format, scope, folder.path());
+      QSettings::setPath(format, scope, path);
     }
   }
 }

@@ -178,7 +178,9 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* pressed = qobject_cast<QPushButton*>(watched);
-    if (pressed != nullptr && key->modifiers() == Qt::NoModifier &&
+    // The keypad's Enter carries the keypad modifier.
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (pressed != nullptr && modifiers == Qt::NoModifier &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
       pressed->click();
       return true;

@@ -308,12 +308,20 @@ TEST_F(Workbench, ExportThenImportFillsTheFieldsAndWritesNothing) {
 
 TEST_F(Workbench, EnterPressesAFocusedButtonAndShortcutsReachTheButtons) {
   show();
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                            {Qt::Key_Enter, Qt::NoModifier},
+                                                            {Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& [key, modifiers] : keys) {
     dialogs.opens.clear();
     window.control(kViewButton)->setFocus();
-    QTest::keyClick(window.control(kViewButton), key);
+    QTest::keyClick(window.control(kViewButton), key, modifiers);
     EXPECT_EQ(dialogs.opens.size(), 1u);
   }
+  // Every button, the added ones too.
+  dialogs.saves.clear();
+  window.control(kExportButton)->setFocus();
+  QTest::keyClick(window.control(kExportButton), Qt::Key_Return);
+  EXPECT_EQ(dialogs.saves.size(), 1u);
   dialogs.opens.clear();
   QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(dialogs.opens.size(), 1u);
