@@ -230,9 +230,9 @@ QStringList EditorWindow::pendingLines() const {
     std::vector<QString> texts;
     texts.reserve(kStatCount);
     for (const ValueField* field : valueFields_) texts.push_back(field->text());
-    for (const PendingEdit& edit : pendingEdits(*state_.loaded, texts)) {
-      lines << describeEdit(edit);
-    }
+    const std::vector<PendingEdit> edits = pendingEdits(*state_.loaded, texts);
+    if (!lines.isEmpty() && !edits.empty()) lines << QString() << QStringLiteral("edits:");
+    for (const PendingEdit& edit : edits) lines << describeEdit(edit);
   }
   return lines;
 }
