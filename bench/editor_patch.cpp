@@ -18,6 +18,10 @@ class AnswerDialogs final : public zentrax::editor::EditorDialogs {
   QString openRomPath(const QString&, const QString&, const QString&, const QString&) override {
     return path_;
   }
+  QString saveFilePath(const QString&, const QString&, const QString&, const QString&) override {
+    return {};
+  }
+  QString openDocumentPath(const QString&, const QString&, const QString&) override { return {}; }
   void message(const QString& title, const QString& text) override {
     std::printf("%s: %s\n", qPrintable(title), qPrintable(text));
   }
@@ -39,6 +43,12 @@ int main(int argc, char** argv) {
   using zentrax::editor::kPatchButton;
   using zentrax::editor::kViewButton;
   static_cast<QPushButton*>(window.control(kViewButton))->click();
+  // Every stat edited, so that the patch writes all of them: the most it ever writes.
+  for (int i = 0; i < zentrax::kStatCount; ++i) {
+    const zentrax::editor::ControlId id = zentrax::editor::kStatSlots[i].id;
+    const std::uint32_t value = window.text(id).toUInt();
+    window.setText(id, QString::number(value == zentrax::slotMax(i) ? 0 : value + 1));
+  }
   ::access(argv[2], F_OK);
   static_cast<QPushButton*>(window.control(kPatchButton))->click();
   return 0;

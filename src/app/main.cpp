@@ -1,5 +1,8 @@
 // The editor's entry: one window, then Qt's event loop until the window is closed.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,10 +30,31 @@ void endOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
 int main(int argc, char** argv) {
   defaultHandler = qInstallMessageHandler(endOnFatal);
   QApplication app(argc, argv);
+  zentrax::editor::keepSettingsOutOfTheUsersConfiguration();
+
+  QCommandLineParser options;
+  options.setApplicationDescription(QStringLiteral("Edit the car stats of a Zentrax .nes image."));
+  options.addHelpOption();
+  options.addPositionalArgument(
+      QStringLiteral("FILE"), QStringLiteral("The .nes file to load at start, as \"view\" would."),
+      QStringLiteral("[FILE]"));
+  options.process(app);
+  const QStringList files = options.positionalArguments();
+  if (files.size() > 1) {
+    std::fprintf(stderr, "zentrax-editor: give at most one FILE\n");
+    return 2;
+  }
+
   zentrax::editor::WidgetDialogs dialogs;
   zentrax::editor::EditorWindow window(dialogs);
   dialogs.setParentWindow(&window);
   window.show();
+  if (!files.isEmpty()) {
+    // Once the loop runs, so that the load's messages stand over the shown window. The path field
+    // shows the full path, as the dialog would give it.
+    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    QTimer::singleShot(0, &window, [&window, path] { window.loadFile(path); });
+  }
   app.exec();
   // Closing the window is the only way out, and it asks nothing.
   return 0;

@@ -63,6 +63,12 @@ std::vector<ControlDef> buildTable() {
                kFieldWidth,
                kFieldHeight,
                {}});
+  // Right of the grid: what a patch would write, and the ways to share an edit.
+  t.push_back({kPendingTitle, label, 550, 10, 440, 20, "pending edits: what \"patch rom\" writes"});
+  t.push_back({kPendingPanel, panel, 550, 30, 440, 280, {}});
+  t.push_back({kSavePatchButton, button, 550, 320, 140, 26, "save patch as\u2026"});
+  t.push_back({kExportButton, button, 700, 320, 140, 26, "export stats\u2026"});
+  t.push_back({kImportButton, button, 850, 320, 140, 26, "import stats\u2026"});
   return t;
 }
 

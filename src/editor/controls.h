@@ -18,12 +18,19 @@ inline constexpr ControlId kViewButton = 4;
 inline constexpr ControlId kMotorHeader = 13;
 inline constexpr ControlId kTireHeader = 14;
 inline constexpr ControlId kPatchButton = 284;
+// Additions right of the grid, after all of the above in the Tab order.
+inline constexpr ControlId kPendingTitle = 300;
+inline constexpr ControlId kPendingPanel = 301;
+inline constexpr ControlId kSavePatchButton = 302;
+inline constexpr ControlId kExportButton = 303;
+inline constexpr ControlId kImportButton = 304;
 
 enum class ControlKind {
   label,      // static text, top-left aligned, wraps at its width
   pathField,  // single line, read-only to the user
   button,
   valueField,
+  panel,  // read-only list of lines
 };
 
 struct ControlDef {

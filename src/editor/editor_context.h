@@ -22,6 +22,9 @@ class EditorView {
   // Whether the control has the keyboard focus, and giving it the focus.
   virtual bool controlHasFocus(ControlId id) const = 0;
   virtual void focusControl(ControlId id) = 0;
+  // The loaded values or the conflicts in the state have changed: the pending edits are shown
+  // afresh.
+  virtual void pendingChanged() = 0;
 
  protected:
   ~EditorView() = default;

@@ -1,11 +1,17 @@
 #include "editor/editor_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSpacerItem>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace zentrax::editor {
 namespace {
@@ -50,9 +56,66 @@ QString WidgetDialogs::openRomPath(const QString& title, const QString& startDir
   return chosen.isEmpty() ? QString() : chosen.front();
 }
 
+QString WidgetDialogs::saveFilePath(const QString& title, const QString& startDir,
+                                    const QString& proposedName, const QString& filter) {
+  QFileDialog dialog(parent_);
+  dialog.setWindowTitle(title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(filter);
+  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
+  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+QString WidgetDialogs::openDocumentPath(const QString& title, const QString& startDir,
+                                        const QString& filter) {
+  QFileDialog dialog(parent_);
+  dialog.setWindowTitle(title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(filter);
+  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+void keepSettingsOutOfTheUsersConfiguration() {
+  static QTemporaryDir folder;
+  // Without a temporary folder, a path that cannot be created: the settings are then lost, as
+  // they should be, rather than written beside the current folder.
+  const QString path = folder.isValid() ? folder.path() : QStringLiteral("/dev/null/zentrax");
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+      QSettings::setPath(format, scope, path);
+    }
+  }
+}
+
+int messageBoxWidthFor(const QString& title) {
+  // The caption's font is the window manager's; the application's bold font is a fair guess,
+  // and the frame leaves room for the caption's own buttons.
+  QFont caption = QApplication::font();
+  caption.setBold(true);
+  constexpr int kCaptionButtonsAndMargins = 140;
+  return QFontMetrics(caption).horizontalAdvance(title) + kCaptionButtonsAndMargins;
+}
+
 void WidgetDialogs::message(const QString& title, const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
+  // QMessageBox sizes itself to its text alone; a spacer across its grid holds it wide enough
+  // for the title.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(
+        new QSpacerItem(messageBoxWidthFor(title), 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+        grid->rowCount(), 0, 1, grid->columnCount());
+  }
   // Some styles put an icon on the button as well; the box shows none at all.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.exec();

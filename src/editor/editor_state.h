@@ -3,7 +3,9 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
+#include "editor/pending_edits.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::editor {
@@ -17,6 +19,11 @@ struct EditorState {
   // The path whose last load read a recognised image. A patch goes only to this file: any other
   // file's tables are not where the layout says.
   QString recognisedPath;
+  // The values that file held when it was loaded or last patched: a patch writes only the stats
+  // whose fields differ from them. None while the fields show no recognised image.
+  std::optional<StatValues> loaded;
+  // Stats the last patch refused to write because another program changed them too.
+  std::vector<Conflict> conflicts;
 };
 
 }  // namespace zentrax::editor

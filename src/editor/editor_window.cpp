@@ -1,15 +1,25 @@
 #include "editor/editor_window.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 #include <map>
 
 #include "editor/font_fit.h"
 #include "editor/load_action.h"
 #include "editor/patch_action.h"
+#include "editor/pending_edits.h"
+#include "editor/share_actions.h"
 #include "editor/value_field.h"
 
 namespace zentrax::editor {
@@ -17,6 +27,15 @@ namespace {
 
 QString toQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The first local file among dropped URLs; empty when there is none.
+QString droppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
 }
 
 }  // namespace
@@ -30,6 +49,8 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
   setWindowTitle(toQString(kWindowTitle));
   setFixedSize(kWindowWidth, kWindowHeight);
   createControls();
+  addShortcuts();
+  setAcceptDrops(true);
   // The window holds the focus itself until the user first moves it, so that no control has it
   // when the window first shows: the first Tab goes to the path field, the first Shift+Tab to
   // the last value field.
@@ -58,45 +79,171 @@ void EditorWindow::createControls() {
         widget = label;
         break;
       }
-      case ControlKind::pathField:
+      case ControlKind::pathField: {
         pathField_ = new QLineEdit(this);
         pathField_->setReadOnly(true);
+        pathField_->setAcceptDrops(false);
+        // Read-only shows: the background of the window rather than of a text to edit.
+        QPalette colours = pathField_->palette();
+        colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+        pathField_->setPalette(colours);
         widget = pathField_;
+        break;
+      }
+      case ControlKind::panel:
+        pendingPanel_ = new QPlainTextEdit(this);
+        pendingPanel_->setReadOnly(true);
+        pendingPanel_->setAcceptDrops(false);
+        pendingPanel_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        pendingPanel_->setFont(rowLabels);
+        widget = pendingPanel_;
         break;
       case ControlKind::button: {
         auto* button = new QPushButton(toQString(def.text), this);
         button->setAutoDefault(false);
+        // Enter and Return press a focused button as Space does.
+        button->installEventFilter(this);
+        using Action = void (*)(const EditorContext&);
+        Action action = nullptr;
         if (def.id == kViewButton) {
           viewButton_ = button;
-          connect(button, &QPushButton::clicked, this, [this] { runLoadAction(context()); });
+          action = runLoadAction;
         } else if (def.id == kPatchButton) {
           patchButton_ = button;
-          connect(button, &QPushButton::clicked, this, [this] { runPatchAction(context()); });
+          action = runPatchAction;
+        } else {
+          extraButtons_.emplace_back(def.id, button);
+          if (def.id == kSavePatchButton) action = runSavePatchAction;
+          if (def.id == kExportButton) action = runExportAction;
+          if (def.id == kImportButton) action = runImportAction;
+        }
+        if (action != nullptr) {
+          connect(button, &QPushButton::clicked, this, [this, action] { action(context()); });
         }
         widget = button;
         break;
       }
       case ControlKind::valueField: {
         auto* field = new ValueField(this);
-        valueFields_[static_cast<std::size_t>(statSlotIndex(def.id))] = field;
+        const int stat = statSlotIndex(def.id);
+        field->setMaximum(slotMax(stat));
+        field->setToolTip(fieldToolTip(stat, {}));
+        connect(field->textBox(), &QLineEdit::textChanged, this, [this, stat] {
+          markField(stat);
+          showPending();
+        });
+        valueFields_[static_cast<std::size_t>(stat)] = field;
         widget = field;
         break;
       }
     }
     widget->setGeometry(def.x, def.y, def.w, def.h);
     if (const int slot = statSlotIndex(def.id); slot >= 0) {
-      // Fitted once placed: the room for text follows the box's size. The largest value of the
-      // field's slot, in decimal and in "$" hexadecimal, must fit its box: a cut-off word would
-      // read as a different number, and could not be typed in full.
+      // Fitted once placed: the room for text follows the box's size. A byte field shows its
+      // largest value, in decimal and in "$" hexadecimal, in its own font; a word field shows
+      // 65535 in a condensed face that stays legible.
       ValueField* field = valueFields_[static_cast<std::size_t>(slot)];
-      const QString largest = widestValueText(slotMax(slot), field->font());
-      auto fitted = fieldFonts.find(largest);
+      const bool word = slotMax(slot) > 255;
+      const QString key = word ? QStringLiteral("word") : widestValueText(255, field->font());
+      auto fitted = fieldFonts.find(key);
       if (fitted == fieldFonts.end()) {
-        fitted = fieldFonts.emplace(largest, field->fittingFont(largest)).first;
+        const QFont font =
+            word ? wordFieldFont(field->font(), field->textRoom()) : field->fittingFont(key);
+        fitted = fieldFonts.emplace(key, font).first;
       }
       field->setFont(fitted->second);
     }
   }
+}
+
+void EditorWindow::addShortcuts() {
+  const std::pair<QKeySequence, ControlId> keys[] = {
+      {QKeySequence(Qt::CTRL | Qt::Key_O), kViewButton},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), kPatchButton},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), kSavePatchButton},
+  };
+  for (const auto& [key, id] : keys) {
+    // Through the button, so that a disabled one does nothing.
+    connect(new QShortcut(key, this), &QShortcut::activated, this, [this, id = id] {
+      if (QPushButton* target = button(id)) target->click();
+    });
+  }
+}
+
+QPushButton* EditorWindow::button(ControlId id) const {
+  return qobject_cast<QPushButton*>(control(id));
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* pressed = qobject_cast<QPushButton*>(watched);
+    // The keypad's Enter carries the keypad modifier.
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (pressed != nullptr && modifiers == Qt::NoModifier &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      pressed->click();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void EditorWindow::dropEvent(QDropEvent* event) {
+  const QString path = droppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  // Loaded once the drop has finished: the load's messages are modal, and the program the file
+  // was dragged from waits for the drop to end.
+  QTimer::singleShot(0, this, [this, path] { loadFile(path); });
+}
+
+void EditorWindow::loadFile(const QString& path) {
+  loadRomFile(context(), path);
+}
+
+void EditorWindow::markField(int stat) {
+  ValueField* field = valueFields_[static_cast<std::size_t>(stat)];
+  const QString text = field->text();
+  const FieldReading reading = readField(text, stat);
+  const bool edited =
+      state_.loaded && text != QString::number(static_cast<std::uint32_t>((*state_.loaded)[stat]));
+  ValueField::Mark mark = ValueField::Mark::none;
+  if (edited) mark = reading.warns() ? ValueField::Mark::warning : ValueField::Mark::edited;
+  // Text that reads as no number warns once it is more than an empty field.
+  if (!edited && !text.isEmpty() && reading.warns()) mark = ValueField::Mark::warning;
+  field->setMark(mark);
+  field->setToolTip(fieldToolTip(stat, text));
+}
+
+QStringList EditorWindow::pendingLines() const {
+  QStringList lines;
+  if (!state_.conflicts.empty()) {
+    lines << QStringLiteral("conflicts: changed on disk since the load and edited here:");
+    for (const Conflict& conflict : state_.conflicts) lines << describeConflict(conflict);
+  }
+  if (state_.loaded) {
+    std::vector<QString> texts;
+    texts.reserve(kStatCount);
+    for (const ValueField* field : valueFields_) texts.push_back(field->text());
+    const std::vector<PendingEdit> edits = pendingEdits(*state_.loaded, texts);
+    if (!lines.isEmpty() && !edits.empty()) lines << QString() << QStringLiteral("edits:");
+    for (const PendingEdit& edit : edits) lines << describeEdit(edit);
+  }
+  return lines;
+}
+
+void EditorWindow::showPending() {
+  if (pendingPanel_ != nullptr) pendingPanel_->setPlainText(pendingLines().join(u'\n'));
+}
+
+void EditorWindow::pendingChanged() {
+  for (int stat = 0; stat < kStatCount; ++stat) markField(stat);
+  showPending();
 }
 
 void EditorWindow::centreOnScreen() {
@@ -118,6 +265,10 @@ QWidget* EditorWindow::control(ControlId id) const {
   if (id == kPathField) return pathField_;
   if (id == kViewButton) return viewButton_;
   if (id == kPatchButton) return patchButton_;
+  if (id == kPendingPanel) return pendingPanel_;
+  for (const auto& [buttonId, extra] : extraButtons_) {
+    if (buttonId == id) return extra;
+  }
   if (const int slot = statSlotIndex(id); slot >= 0) {
     return valueFields_[static_cast<std::size_t>(slot)];
   }

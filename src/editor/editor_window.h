@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <utility>
@@ -15,6 +16,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace zentrax::editor {
@@ -40,16 +42,31 @@ class EditorWindow : public QWidget, public EditorView {
   void setButtonEnabled(ControlId id, bool enabled) override;
   bool controlHasFocus(ControlId id) const override;
   void focusControl(ControlId id) override;
+  void pendingChanged() override;
+
+  // Loads the file as "view" does once its dialog has chosen it: for a file given on the
+  // command line or dropped on the window.
+  void loadFile(const QString& path);
+  // The lines of the pending-edits panel.
+  QStringList pendingLines() const;
 
   // What the actions have left behind, for looking at.
   const EditorState& state() const { return state_; }
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void createControls();
   void centreOnScreen();
+  void addShortcuts();
+  QPushButton* button(ControlId id) const;
+  // The tint and tooltip of one field, from its text and the loaded value.
+  void markField(int stat);
+  void showPending();
   EditorContext context() { return {state_, dialogs_, io_, *this}; }
 
   EditorDialogs& dialogs_;
@@ -59,6 +76,8 @@ class EditorWindow : public QWidget, public EditorView {
   QLineEdit* pathField_ = nullptr;
   QPushButton* viewButton_ = nullptr;
   QPushButton* patchButton_ = nullptr;
+  std::vector<std::pair<ControlId, QPushButton*>> extraButtons_;
+  QPlainTextEdit* pendingPanel_ = nullptr;
   // In kStats order, as kStatSlots.
   std::array<ValueField*, kStatCount> valueFields_{};
   std::vector<std::pair<ControlId, QLabel*>> labels_;

@@ -9,62 +9,93 @@
 #include "stats/field_text.h"
 
 namespace zentrax::editor {
+namespace {
+
+void show(EditorDialogs& dialogs, const EditorMessage& message) {
+  dialogs.message(message.title, message.text);
+}
+
+// Numbers read from a file that is not the recognised image would pass for its stats.
+void clearValueFields(EditorState& state, EditorView& view) {
+  for (const StatSlot& slot : kStatSlots) view.setText(slot.id, QString());
+  state.loaded.reset();
+}
+
+}  // namespace
 
 QString programFolder() {
   return QCoreApplication::applicationDirPath() + u'/';
 }
 
-void fillValueFields(const EditorState& state, EditorView& view) {
+void fillValueFields(EditorState& state, EditorView& view) {
   if (!state.image) return;
   const StatValues values = decode(*state.image, state.layout);
+  // Noted first, so that the fields compare with these values as they are set.
+  state.loaded = values;
   for (int i = 0; i < kStatCount; ++i) {
     view.setText(kStatSlots[i].id, QString::fromStdString(FieldText::format(values[i])));
   }
 }
 
 void runLoadAction(const EditorContext& context) {
-  EditorView& view = context.view;
-  EditorState& state = context.state;
-  QString current = view.text(kPathField);
+  QString current = context.view.text(kPathField);
   if (current.isEmpty()) current = programFolder();
   const DialogStart start = dialogStart(current);
   const QString chosen = context.dialogs.openRomPath(QString::fromUtf8(kOpenDialogTitle), start.dir,
                                                      start.name, QString::fromUtf8(kRomFilter));
   if (chosen.isEmpty()) return;
+  loadRomFile(context, chosen);
+}
 
+void loadRomFile(const EditorContext& context, const QString& path) {
+  EditorView& view = context.view;
+  EditorState& state = context.state;
   // The field names the chosen file whatever happens next.
-  view.setText(kPathField, chosen);
+  view.setText(kPathField, path);
   state.recognisedPath.clear();
+  state.conflicts.clear();
 
   RomImage image;
-  const FileResult read = readWholeFile(QFile::encodeName(chosen).toStdString(), image, context.io);
+  const FileResult read = readWholeFile(QFile::encodeName(path).toStdString(), image, context.io);
   switch (read.status) {
     case FileStatus::ok:
       state.image = std::move(image);
       break;
     case FileStatus::empty:
       // The image held before stays and is shown again.
-      context.dialogs.message(loadMessage(read).title, loadMessage(read).text);
+      show(context.dialogs, loadMessage(read));
       break;
     case FileStatus::tooLarge:
     case FileStatus::outOfMemory:
       state.image.reset();
-      context.dialogs.message(loadMessage(read).title, loadMessage(read).text);
+      show(context.dialogs, loadMessage(read));
+      view.pendingChanged();
       return;
     default:
-      context.dialogs.message(loadMessage(read).title, loadMessage(read).text);
+      show(context.dialogs, loadMessage(read));
+      view.pendingChanged();
       return;
   }
-  if (!state.image) return;
+  if (!state.image) {
+    view.pendingChanged();
+    return;
+  }
 
   if (const std::optional<StatLayout> layout = identify(*state.image)) {
     state.layout = *layout;
-    if (read.ok()) state.recognisedPath = chosen;
+    if (state.image->size() < statsEnd(*layout)) {
+      // The signature is there but the tables would run past the end of the file.
+      show(context.dialogs, loadMessage({FileStatus::tooShort, 0}));
+      clearValueFields(state, view);
+    } else {
+      if (read.ok()) state.recognisedPath = path;
+      fillValueFields(state, view);
+    }
   } else {
-    const EditorMessage unknown = loadMessage({FileStatus::notRecognised, 0});
-    context.dialogs.message(unknown.title, unknown.text);
+    show(context.dialogs, loadMessage({FileStatus::notRecognised, 0}));
+    clearValueFields(state, view);
   }
-  fillValueFields(state, view);
+  view.pendingChanged();
 }
 
 }  // namespace zentrax::editor

@@ -1,6 +1,7 @@
 #include "editor/patch_action.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include "editor/controls.h"
 #include "editor/rom_messages.h"
@@ -23,6 +24,14 @@ void show(EditorDialogs& dialogs, const EditorMessage& message) {
   dialogs.message(message.title, message.text);
 }
 
+EditorMessage conflictMessage(const std::vector<Conflict>& conflicts) {
+  QStringList lines{QStringLiteral(
+      "another program changed these stats since the load, and they were edited here too; "
+      "nothing was written:")};
+  for (const Conflict& conflict : conflicts) lines << describeConflict(conflict);
+  return {QStringLiteral("error"), lines.join(u'\n')};
+}
+
 }  // namespace
 
 StatValues fieldValues(const EditorView& view) {
@@ -33,15 +42,29 @@ StatValues fieldValues(const EditorView& view) {
   return values;
 }
 
+StatValues cutFieldValues(const EditorView& view) {
+  StatValues values = fieldValues(view);
+  for (int i = 0; i < kStatCount; ++i) values[i] = cutToSlot(values[i], i);
+  return values;
+}
+
+StatSelection editedStats(const StatValues& loaded, const StatValues& fields) {
+  StatSelection edited;
+  for (int i = 0; i < kStatCount; ++i)
+    edited.set(static_cast<std::size_t>(i), fields[i] != loaded[i]);
+  return edited;
+}
+
 void runPatchAction(const EditorContext& context) {
   EditorView& view = context.view;
+  EditorState& state = context.state;
   const QString path = view.text(kPathField);
   if (!namesNonEmptyFile(path, context.io)) {
     show(context.dialogs, noPathMessage());
     return;
   }
   // With any other file the layout would point at bytes that are not its tables.
-  if (path != context.state.recognisedPath) {
+  if (path != state.recognisedPath || !state.loaded) {
     show(context.dialogs, notLoadedMessage());
     return;
   }
@@ -49,9 +72,57 @@ void runPatchAction(const EditorContext& context) {
   // Disabling the focused button would pass the focus on; it comes back afterwards.
   const bool buttonHadFocus = view.controlHasFocus(kPatchButton);
   view.setButtonEnabled(kPatchButton, false);
-  const FileResult patched =
-      patchRom(QFile::encodeName(path).toStdString(), fieldValues(view), kAllStats, context.io);
-  show(context.dialogs, patchMessage(patched));
+
+  const StatValues loaded = *state.loaded;
+  const StatValues fields = cutFieldValues(view);
+  const StatSelection edited = editedStats(loaded, fields);
+  std::vector<Conflict> conflicts;
+  bool sameLayout = true;
+  StatValues onDisk = loaded;
+  const FileResult patched = writeRomStats(
+      QFile::encodeName(path).toStdString(),
+      [&](const RomStats& disk) -> std::optional<StatsWrite> {
+        conflicts.clear();
+        sameLayout = disk.layout == state.layout;
+        if (!sameLayout) return std::nullopt;
+        onDisk = disk.values;
+        for (int i = 0; i < kStatCount; ++i) {
+          const auto at = static_cast<std::size_t>(i);
+          if (edited[at] && disk.values[i] != loaded[i] && disk.values[i] != fields[i]) {
+            conflicts.push_back({i, static_cast<std::uint32_t>(loaded[i]),
+                                 static_cast<std::uint32_t>(disk.values[i]),
+                                 static_cast<std::uint32_t>(fields[i])});
+          }
+        }
+        if (!conflicts.empty()) return std::nullopt;
+        return StatsWrite{fields, edited};
+      },
+      context.io);
+
+  state.conflicts = conflicts;
+  if (!patched.ok()) {
+    show(context.dialogs, patchMessage(patched));
+  } else if (!sameLayout) {
+    show(context.dialogs, patchMessage({FileStatus::notRecognised, 0}));
+  } else if (!conflicts.empty()) {
+    view.pendingChanged();
+    show(context.dialogs, conflictMessage(conflicts));
+  } else {
+    // The file now holds the edited values and, elsewhere, whatever it held on disk; the fields
+    // left alone follow the disk.
+    StatValues now = onDisk;
+    for (int i = 0; i < kStatCount; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      if (edited[at]) {
+        now[i] = fields[i];
+      } else if (onDisk[i] != loaded[i]) {
+        view.setText(kStatSlots[i].id, QString::fromStdString(FieldText::format(onDisk[i])));
+      }
+    }
+    state.loaded = now;
+    view.pendingChanged();
+    show(context.dialogs, patchMessage(patched));
+  }
   view.setButtonEnabled(kPatchButton, true);
   if (buttonHadFocus) view.focusControl(kPatchButton);
 }

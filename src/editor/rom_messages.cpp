@@ -13,48 +13,62 @@ constexpr const char* kNotTheRom =
     "the file on disk is no longer the Zentrax rom that was loaded; nothing was written";
 constexpr const char* kNoMemory = "Programm cant allocate free memory";
 
+enum class Reason {
+  none,
+  inParentheses,
+  // The fixed text stays whole; the reason follows on a line of its own.
+  onNextLine,
+};
+
 struct MessageRow {
   FileStatus status;
   const char* loadTitle;
   const char* loadText;
   const char* patchTitle;
   const char* patchText;
-  bool patchGivesReason;  // the system's reason follows the patch text
+  Reason patchReason;  // where the system's reason goes in the patch's text
 };
 
 // One row per status: the load's messages are the fixed ones the user knows; the patch names the
 // system's reason where the file may have been left half written.
 constexpr std::array kMessages{
-    MessageRow{FileStatus::ok, "", "", "attention", "rom patched", false},
-    MessageRow{FileStatus::missing, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{FileStatus::notAFile, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{FileStatus::accessDenied, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{FileStatus::busy, kLoadTitle, kCantRead, "error", kCantOpen, false},
-    MessageRow{FileStatus::openFailed, kLoadTitle, kCantRead, "error", kCantOpen, false},
+    MessageRow{FileStatus::ok, "", "", "attention", "rom patched", Reason::none},
+    MessageRow{FileStatus::missing, kLoadTitle, kCantRead, "error", kCantOpen, Reason::onNextLine},
+    MessageRow{FileStatus::notAFile, kLoadTitle, kCantRead, "error", kCantOpen, Reason::onNextLine},
+    MessageRow{FileStatus::accessDenied, kLoadTitle, kCantRead, "error", kCantOpen,
+               Reason::onNextLine},
+    MessageRow{FileStatus::busy, kLoadTitle, kCantRead, "error", kCantOpen, Reason::onNextLine},
+    MessageRow{FileStatus::openFailed, kLoadTitle, kCantRead, "error", kCantOpen,
+               Reason::onNextLine},
     MessageRow{FileStatus::empty, kLoadTitle, "Rom file is empty (0 bytes)", "error", kNotTheRom,
-               false},
-    MessageRow{FileStatus::tooLarge, kLoadTitle, kNoMemory, "error", kNotTheRom, false},
-    MessageRow{FileStatus::outOfMemory, kLoadTitle, kNoMemory, "error", kNoMemory, false},
+               Reason::none},
+    MessageRow{FileStatus::tooLarge, kLoadTitle, kNoMemory, "error", kNotTheRom, Reason::none},
+    MessageRow{FileStatus::outOfMemory, kLoadTitle, kNoMemory, "error", kNoMemory, Reason::none},
     MessageRow{FileStatus::readFailed, kLoadTitle, kCantRead, "error",
-               "reading the rom file failed; nothing was written", true},
-    MessageRow{FileStatus::tooShort, kLoadTitle, kCantRead, "error",
-               "the rom file is too short to hold every stat table; nothing was written", false},
-    MessageRow{FileStatus::notRecognised, kLoadTitle, "Unknown ROM", "error", kNotTheRom, false},
+               "reading the rom file failed; nothing was written", Reason::inParentheses},
+    MessageRow{FileStatus::tooShort, kLoadTitle, "Rom file is too short for the stat tables",
+               "error", "the rom file is too short to hold every stat table; nothing was written",
+               Reason::none},
+    MessageRow{FileStatus::notRecognised, kLoadTitle, "Unknown ROM", "error", kNotTheRom,
+               Reason::none},
     MessageRow{FileStatus::writeFailed, kLoadTitle, kCantRead, "error",
-               "writing the rom file failed; the file may be partly patched", true},
+               "writing the rom file failed; the file may be partly patched",
+               Reason::inParentheses},
     MessageRow{FileStatus::flushFailed, kLoadTitle, kCantRead, "error",
                "the patched bytes could not be saved to disk; the file may be partly patched",
-               true},
+               Reason::inParentheses},
     MessageRow{FileStatus::closeFailed, kLoadTitle, kCantRead, "error",
-               "closing the rom file failed; the file may be partly patched", true},
+               "closing the rom file failed; the file may be partly patched",
+               Reason::inParentheses},
     MessageRow{FileStatus::restorePointFailed, kLoadTitle, kCantRead, "error",
-               "the restore point could not be recorded; nothing was written", true},
+               "the restore point could not be recorded; nothing was written",
+               Reason::inParentheses},
     MessageRow{FileStatus::replacedWhileWriting, kLoadTitle, kCantRead, "error",
                "the rom file was replaced while it was patched; the change went into the "
                "replaced copy",
-               false},
+               Reason::none},
     MessageRow{FileStatus::sameAsInput, kLoadTitle, kCantRead, "error",
-               "the output is the rom file itself; nothing was written", false},
+               "the output is the rom file itself; nothing was written", Reason::none},
 };
 
 // The rows stand in the order of the statuses, so that a status is its own row number.
@@ -84,8 +98,10 @@ EditorMessage loadMessage(const FileResult& result) {
 EditorMessage patchMessage(const FileResult& result) {
   const MessageRow& row = rowFor(result.status);
   QString text = QString::fromUtf8(row.patchText);
-  if (row.patchGivesReason && result.error != 0) {
-    text += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(result.error)));
+  if (result.error != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(result.error));
+    if (row.patchReason == Reason::inParentheses) text += QStringLiteral(" (%1)").arg(reason);
+    if (row.patchReason == Reason::onNextLine) text += u'\n' + reason;
   }
   return {QString::fromUtf8(row.patchTitle), text};
 }

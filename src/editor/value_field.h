@@ -4,46 +4,64 @@
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QString>
+#include <cstdint>
 
 namespace zentrax::editor {
 
-// Holds any text the program sets, "300" included, and lets the user type anything that fits in
-// the box. The arrows and the Up/Down keys step the number by one within 0..255: they start from
-// the field's text read as a field value and held to 0..255, so "abc" steps up to 1 and "300"
-// down to 254.
+// Holds any text the program sets or the user types, "300" in a byte field included; the text
+// box scrolls while it has the focus. At rest, text too wide for the box shows its start with an
+// ellipsis, never cut off so that it reads as a shorter number. The arrows, Up/Down and
+// PageUp/PageDown step the number within the field's slot, 0..maximum(): they start from the
+// text read as a field value and held to that range, so "abc" steps up to 1 and "300" in a byte
+// field down to 254. The wheel steps only a field that has the focus.
 class ValueField : public QAbstractSpinBox {
   Q_OBJECT
 
  public:
   static constexpr int kMin = 0;
-  static constexpr int kMax = 255;
+
+  // How the field is tinted: unchanged, edited, or edited so that what is written is not what
+  // the text says.
+  enum class Mark { none, edited, warning };
 
   explicit ValueField(QWidget* parent = nullptr);
+
+  // The largest value of the field's slot: 255 for a byte, 65535 for a word.
+  std::uint32_t maximum() const { return max_; }
+  void setMaximum(std::uint32_t max) { max_ = max; }
 
   QString text() const;
   void setText(const QString& text);
   // The text box left of the arrows.
   QLineEdit* textBox() const { return lineEdit(); }
 
+  Mark mark() const { return mark_; }
+  void setMark(Mark mark);
+
+  // Width in pixels that text may take in the box without scrolling.
+  int textRoom() const;
   // The largest size of its font, no larger than now, at which the sample fits the box.
   QFont fittingFont(const QString& sample) const;
   void fitFontTo(const QString& sample);
 
   void stepBy(int steps) override;
-  // QAbstractSpinBox asks this about every edit of its text box.
+  // Any text is taken: the box scrolls.
   QValidator::State validate(QString& input, int& pos) const override;
 
  protected:
   StepEnabled stepEnabled() const override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // The number the arrows start from.
-  int stepBase() const;
-  // Width in pixels that text may take without scrolling the box.
-  int textRoom() const;
+  std::int64_t stepBase() const;
 
-  // The text as it stood before the edit being validated; the text box already holds the edit.
-  QString accepted_;
+  std::uint32_t max_ = 255;
+  Mark mark_ = Mark::none;
 };
+
+// The font a word field shows its values in: a condensed face at the largest size, no larger
+// than base, at which "65535" fits room, and never below 9 pixels.
+QFont wordFieldFont(const QFont& base, int room);
 
 }  // namespace zentrax::editor

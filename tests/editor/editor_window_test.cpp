@@ -160,6 +160,10 @@ std::vector<ControlId> tabOrder() {
   for (ControlId id = 70; id <= 74; ++id) order.push_back(id);
   for (ControlId id = 82; id <= 123; ++id) order.push_back(id);
   order.push_back(56);
+  // The additions right of the grid follow the window's own controls.
+  for (ControlId id : {kPendingPanel, kSavePatchButton, kExportButton, kImportButton}) {
+    order.push_back(id);
+  }
   return order;
 }
 
@@ -177,7 +181,7 @@ TEST_F(ShownWindow, TabVisitsEveryControlInCreationOrderAndWraps) {
   EXPECT_EQ(focused(), 3);
 }
 
-TEST_F(ShownWindow, ShiftTabGoesBackwardFromTheLastFieldAndWraps) {
+TEST_F(ShownWindow, ShiftTabGoesBackwardFromTheLastControlAndWraps) {
   std::vector<ControlId> order = tabOrder();
   std::reverse(order.begin(), order.end());
   for (ControlId expected : order) {
@@ -185,7 +189,7 @@ TEST_F(ShownWindow, ShiftTabGoesBackwardFromTheLastFieldAndWraps) {
     ASSERT_EQ(focused(), expected);
   }
   press(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(focused(), 56);
+  EXPECT_EQ(focused(), kImportButton);
 }
 
 TEST_F(ShownWindow, ClickingTheBackgroundLeavesTheFocusWhereItWas) {

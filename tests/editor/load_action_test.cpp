@@ -137,8 +137,9 @@ TEST_F(LoadAction, UnknownImageKeepsTheLayout) {
   load(dir.file("other.nes"));
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kUnknown});
   EXPECT_EQ(window.state().layout, kRecognisedLayout);
-  // The fields show the unknown file read at the layout in force.
-  EXPECT_EQ(fieldTexts(), textsOf(makeUnknownRom()));
+  // Numbers read from an unknown file would pass for its stats: the fields stay empty.
+  EXPECT_EQ(fieldTexts(), std::vector<QString>(kStatCount));
+  EXPECT_FALSE(window.state().loaded.has_value());
   EXPECT_TRUE(window.state().recognisedPath.isEmpty());
 }
 

@@ -22,7 +22,10 @@ using zentrax::test::writeFile;
 
 const Message kPatched{"attention", "rom patched"};
 const Message kNoPath{"error", "you didnt set path to rom file, or file size of rom is 0bytes"};
-const Message kCantOpen{"error", "cant open rom file. file is bussy or not exists"};
+// The system's reason follows the fixed text on its own line: here, the lock another holds.
+const Message kCantOpen{"error",
+                        "cant open rom file. file is bussy or not exists\n"
+                        "Resource temporarily unavailable"};
 const Message kNotLoaded{notLoadedMessage().title, notLoadedMessage().text};
 const Message kNotTheRom{
     "error", "the file on disk is no longer the Zentrax rom that was loaded; nothing was written"};
@@ -200,7 +203,9 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
     Fault fault;
     Message message;
   } cases[] = {
-      {"open", {FileOp::open, 1, EACCES}, kCantOpen},
+      {"open",
+       {FileOp::open, 1, EACCES},
+       {"error", "cant open rom file. file is bussy or not exists\nPermission denied"}},
       {"signature read",
        {FileOp::pread, 1, EIO},
        {"error", "reading the rom file failed; nothing was written (Input/output error)"}},
@@ -226,7 +231,8 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
     SCOPED_TRACE(c.name);
     io = FaultyFileIo();
     load(rom());
-    window.setText(82, "1");
+    // One edit in each of the five tables, so that the patch makes five writes.
+    for (ControlId id : {56, 57, 64, 82, 103}) window.setText(id, "1");
     dialogs.messages.clear();
     io = FaultyFileIo(c.fault);
     clickPatch();

@@ -38,15 +38,25 @@ TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
 
 TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
   const char* cantOpen = "cant open rom file. file is bussy or not exists";
+  const char* cantOpenBusy =
+      "cant open rom file. file is bussy or not exists\nResource temporarily unavailable";
+  const char* cantOpenMissing =
+      "cant open rom file. file is bussy or not exists\nNo such file or directory";
+  const char* cantOpenDenied = "cant open rom file. file is bussy or not exists\nPermission denied";
+  const char* cantOpenTooMany =
+      "cant open rom file. file is bussy or not exists\nToo many open files";
+  const char* cantOpenIo = "cant open rom file. file is bussy or not exists\nInput/output error";
   const char* notTheRom =
       "the file on disk is no longer the Zentrax rom that was loaded; nothing was written";
   const MessageCase cases[] = {
       {"success", {FileStatus::ok, 0}, "attention", "rom patched"},
-      {"busy", {FileStatus::busy, EWOULDBLOCK}, "error", cantOpen},
-      {"missing", {FileStatus::missing, ENOENT}, "error", cantOpen},
-      {"access denied", {FileStatus::accessDenied, EACCES}, "error", cantOpen},
-      {"open failed", {FileStatus::openFailed, EMFILE}, "error", cantOpen},
-      {"not a file", {FileStatus::notAFile, EIO}, "error", cantOpen},
+      // The fixed text stays whole; the system's reason follows on its own line.
+      {"busy", {FileStatus::busy, EWOULDBLOCK}, "error", cantOpenBusy},
+      {"missing", {FileStatus::missing, ENOENT}, "error", cantOpenMissing},
+      {"access denied", {FileStatus::accessDenied, EACCES}, "error", cantOpenDenied},
+      {"open failed", {FileStatus::openFailed, EMFILE}, "error", cantOpenTooMany},
+      {"not a file", {FileStatus::notAFile, EIO}, "error", cantOpenIo},
+      {"open failed without a reason", {FileStatus::openFailed, 0}, "error", cantOpen},
       {"file too short for the tables, as it was at the load",
        {FileStatus::tooShort, 0},
        "error",

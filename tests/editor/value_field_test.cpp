@@ -88,26 +88,14 @@ TEST_F(ShownField, ShowsAnyTextTheProgramSets) {
   EXPECT_LE(edit->fontMetrics().horizontalAdvance("300"), edit->contentsRect().width());
 }
 
-TEST_F(ShownField, TypingTakesAnyCharactersButOnlyAsManyAsFit) {
-  field->setText("");
-  QTest::keyClicks(field->textBox(), "255");
-  EXPECT_EQ(field->text(), "255");
-  field->setText("");
-  QTest::keyClicks(field->textBox(), "x$");
-  EXPECT_EQ(field->text(), "x$");
-  field->setText("");
-  QTest::keyClicks(field->textBox(), "12345678901234567890");
-  const QString typed = field->text();
-  EXPECT_GT(typed.size(), 0);
-  EXPECT_LT(typed.size(), 20);
-  EXPECT_TRUE(QString("12345678901234567890").startsWith(typed));
-  const QLineEdit* edit = field->textBox();
-  EXPECT_LE(edit->fontMetrics().horizontalAdvance(typed), edit->contentsRect().width());
-  // Shortening text that already does not fit stays possible.
-  field->setText("65535655356553565535");
-  field->textBox()->end(false);
-  QTest::keyClick(field->textBox(), Qt::Key_Backspace);
-  EXPECT_EQ(field->text(), "6553565535655356553");
+TEST_F(ShownField, TypingScrollsSoThatAnyTextCanBeTyped) {
+  for (const char* typed : {"255", "x$", "%11111111", "1000", "12345678901234567890"}) {
+    SCOPED_TRACE(typed);
+    field->setText("");
+    QTest::keyClicks(field->textBox(), typed);
+    EXPECT_EQ(field->text(), QString::fromUtf8(typed));
+  }
+  EXPECT_GT(field->textBox()->fontMetrics().horizontalAdvance("%11111111"), field->textRoom());
 }
 
 TEST_F(ShownField, LeavingTheFieldKeepsItsText) {
