@@ -85,6 +85,8 @@ int diffPatch(const DiffOptions& options, const RomImage& image, const RomStats&
                                                     : "not a recognised Zentrax image"));
     return kExitUsage;
   }
+  // Said only once the result is known, so that a failure stays one line.
+  noteShift(options.first, stats.layout, console);
   if (patched.layout != stats.layout)
     noteShift(options.second + " applied", patched.layout, console);
   const int status = printDiff(stats, patched, console);
@@ -112,7 +114,6 @@ int runDiff(const DiffOptions& options, Console& console) {
     return kExitUsage;
   }
   if (const std::optional<PatchFormat> format = patchFormatOf(other)) {
-    noteShift(options.first, first.layout, console);
     return diffPatch(options, image, first, other, *format, console);
   }
   RomStats second;
