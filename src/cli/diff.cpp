@@ -104,6 +104,11 @@ int runDiff(const DiffOptions& options, Console& console) {
   RomStats first;
   FileResult r = readWholeFile(options.first, image, console.io);
   if (r.ok()) r = statsOf(image, first);
+  if (!r.ok() && r.status == FileStatus::notRecognised && patchFormatOf(image)) {
+    console.usage(options.first + ": a patch, not an image; give the image first: " + kProgram +
+                  " diff ROM PATCH");
+    return kExitUsage;
+  }
   if (!r.ok()) {
     console.fail(options.first, r);
     return kExitUsage;

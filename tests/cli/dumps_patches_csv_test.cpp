@@ -250,6 +250,10 @@ TEST_F(CliFilesTest, DiffRefusesAPatchThatDoesNotApplyOrBreaksTheImage) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(test::lineCount(run.err), 1) << run.err;
   }
+  const std::string patch = put("first.ips", makeIpsPatch(rom, other).bytes);
+  const test::RunResult reversed = runTool({"diff", patch, a});
+  EXPECT_EQ(reversed.status, 2);
+  EXPECT_NE(reversed.err.find("a patch, not an image"), std::string::npos) << reversed.err;
 }
 
 TEST_F(CliFilesTest, CsvExportImportsBackToTheSameBytes) {
