@@ -32,6 +32,7 @@ struct Options {
   ExportOptions exportStats;
   ImportOptions import;
   DiffOptions diff;
+  InfoOptions info;
 };
 
 // Adds the commands; the one that is given sets status when the parse has succeeded.
@@ -61,28 +62,53 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   set->footer(statNameHelp());
 
   CLI::App* exportCommand =
-      command("export", "Write the stats as a JSON document (\"zentrax-stats/1\")", runExport,
-              options.exportStats);
+      command("export", "Write the stats as a JSON document (\"zentrax-stats/1\") or as CSV",
+              runExport, options.exportStats);
   exportCommand->add_option("ROM", options.exportStats.rom, "the .nes file")->required();
   exportCommand
       ->add_option("-o,--output", options.exportStats.output,
                    "write to FILE instead of standard output")
       ->type_name("FILE");
+  exportCommand
+      ->add_option("--format", options.exportStats.format,
+                   "json (the default): the document import reads; csv: a header row stat,value "
+                   "and one row per stat, for spreadsheets")
+      ->check(CLI::IsMember({"json", "csv"}));
+  exportCommand
+      ->add_option("--changed-from", options.exportStats.changedFrom,
+                   "write only the stats whose values differ from those of BASE, an image")
+      ->type_name("BASE");
 
-  CLI::App* importCommand =
-      command("import", "Apply a JSON document as export writes it (any of the stats), like set",
-              runImport, options.import);
+  CLI::App* importCommand = command(
+      "import", "Apply a JSON or CSV document as export writes it (any of the stats), like set",
+      runImport, options.import);
   importCommand
       ->add_option("ROM", options.import.rom, "the .nes file; it must exist and is never created")
       ->required();
-  importCommand->add_option("FILE", options.import.document, "the JSON document")->required();
+  importCommand
+      ->add_option("FILE", options.import.document,
+                   "the document: CSV when its name ends in .csv, JSON for .json, else by its "
+                   "content (JSON starts with {)")
+      ->required();
   addPatchOptions(*importCommand, options.import.patch);
   importCommand->footer(statNameHelp());
 
   CLI::App* diff =
-      command("diff", "List the stats that differ between two images", runDiff, options.diff);
+      command("diff", "List the stats that differ between two images, or that a patch to A changes",
+              runDiff, options.diff);
   diff->add_option("A", options.diff.first, "the first .nes file")->required();
-  diff->add_option("B", options.diff.second, "the second .nes file")->required();
+  diff->add_option("B", options.diff.second,
+                   "the second .nes file, or an IPS or BPS patch, which is applied to A in "
+                   "memory; then a last line counts the bytes it changes outside the stat tables")
+      ->required();
+
+  CLI::App* info =
+      command("info",
+              "Tell what a file is: the kind of dump, its header, whether it is recognised, "
+              "its CRC32, MD5 and SHA-1",
+              runInfo, options.info);
+  info->add_option("ROM", options.info.rom, "any file")->required();
+  info->add_flag("--json", options.info.json, "print one JSON object instead");
 }
 
 // "show, set, export, import and diff", from the commands the app has.

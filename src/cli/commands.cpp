@@ -5,10 +5,12 @@
 
 #include "cli/status_text.h"
 #include "cli/text_output.h"
+#include "document/stats_csv.h"
 #include "document/stats_document.h"
 #include "io/replace_file.h"
 #include "io/rom_stats.h"
 #include "patch/stats_patch.h"
+#include "stats/dump.h"
 #include "stats/field_text.h"
 #include "stats/stat_layout.h"
 
@@ -26,6 +28,11 @@ int Console::fail(const std::string& path, const FileResult& result) {
 
 void Console::warn(const std::string& message) {
   err << kProgram << ": warning: " << message << "\n";
+}
+
+void noteShift(const std::string& path, const StatLayout& layout, Console& console) {
+  const std::string shift = describeShift(layout);
+  if (!shift.empty()) console.err << kProgram << ": " << path << ": recognised" << shift << "\n";
 }
 
 namespace {
@@ -86,6 +93,7 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
            patch.path + " (" + std::to_string(made.bytes.size()) + " bytes); " + rom +
            " left unchanged\n";
   }
+  noteShift(rom, *layout, console);
   printChanges(decode(image, *layout), wanted, selection, onlyChanged, console.out);
   console.out << note;
   return kExitOk;
@@ -99,16 +107,31 @@ int store(const std::string& rom, const StatValues& wanted, const StatSelection&
   // The lock is held from reading the old values to the close, so no other program's write can
   // come in between.
   StatValues old{};
+  StatLayout layout;
   const FileResult written = writeRomStats(
       rom,
       [&](const RomStats& onDisk) {
         old = onDisk.values;
+        layout = onDisk.layout;
         return StatsWrite{wanted, selection};
       },
       console.io);
   if (!written.ok()) return console.fail(rom, written);
+  noteShift(rom, layout, console);
   printChanges(old, wanted, selection, onlyChanged, console.out);
   return kExitOk;
+}
+
+// The document as JSON or CSV: by its name, else by its content when the name says nothing.
+ImportedStats parseDocument(const std::string& name, std::string_view text) {
+  return documentFormatOf(name, text) == DocumentFormat::csv ? parseStatsCsv(text)
+                                                             : parseStatsDocument(text);
+}
+
+StatSelection differing(const StatValues& base, const StatValues& values) {
+  StatSelection selection;
+  for (int i = 0; i < kStatCount; ++i) selection[i] = base[i] != values[i];
+  return selection;
 }
 
 }  // namespace
@@ -163,7 +186,16 @@ int runExport(const ExportOptions& options, Console& console) {
   if (FileResult r = readRomStats(options.rom, stats, console.io); !r.ok()) {
     return console.fail(options.rom, r);
   }
-  const std::string document = statsDocument(stats.values);
+  StatSelection selection = kAllStats;
+  if (!options.changedFrom.empty()) {
+    RomStats base;
+    if (FileResult r = readRomStats(options.changedFrom, base, console.io); !r.ok()) {
+      return console.fail(options.changedFrom, r);
+    }
+    selection = differing(base.values, stats.values);
+  }
+  const std::string document = options.format == "csv" ? statsCsv(stats.values, selection)
+                                                       : statsDocument(stats.values, selection);
   if (options.output.empty()) {
     console.out << document;
     return kExitOk;
@@ -183,31 +215,11 @@ int runImport(const ImportOptions& options, Console& console) {
   if (FileResult r = readWholeFile(options.document, text, console.io); !r.ok()) {
     return console.fail(options.document, r);
   }
-  const ImportedStats imported =
-      parseStatsDocument(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  const ImportedStats imported = parseDocument(
+      options.document, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
   if (!imported.ok)
     return console.usage(options.document + ": " + imported.error + "; nothing written");
   return store(options.rom, imported.values, imported.selection, patch, true, console);
-}
-
-int runDiff(const DiffOptions& options, Console& console) {
-  // Any trouble is 2, as with diff(1), so that 1 always means "they differ".
-  RomStats first;
-  RomStats second;
-  for (const auto& [path, stats] :
-       {std::pair(&options.first, &first), std::pair(&options.second, &second)}) {
-    if (FileResult r = readRomStats(*path, *stats, console.io); !r.ok()) {
-      console.fail(*path, r);
-      return kExitUsage;
-    }
-  }
-  int status = kExitOk;
-  for (int i = 0; i < kStatCount; ++i) {
-    if (first.values[i] == second.values[i]) continue;
-    console.out << statName(i) << ": " << first.values[i] << " -> " << second.values[i] << "\n";
-    status = kExitDiffer;
-  }
-  return status;
 }
 
 }  // namespace zentrax

@@ -7,6 +7,7 @@
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax {
 
@@ -44,13 +45,20 @@ struct SetOptions {
 
 struct ExportOptions {
   std::string rom;
-  std::string output;  // empty for standard output
+  std::string output;           // empty for standard output
+  std::string format = "json";  // "json" or "csv"
+  std::string changedFrom;      // a base image: only the stats that differ from it, when given
 };
 
 struct ImportOptions {
   std::string rom;
   std::string document;
   PatchOptions patch;
+};
+
+struct InfoOptions {
+  std::string rom;
+  bool json = false;
 };
 
 struct DiffOptions {
@@ -63,5 +71,10 @@ int runSet(const SetOptions& options, Console& console);
 int runExport(const ExportOptions& options, Console& console);
 int runImport(const ImportOptions& options, Console& console);
 int runDiff(const DiffOptions& options, Console& console);
+int runInfo(const InfoOptions& options, Console& console);
+
+// "ROM: recognised (headerless: every offset 16 bytes earlier)" on err, for a dump whose tables
+// do not lie at the iNES offsets; nothing otherwise.
+void noteShift(const std::string& path, const StatLayout& layout, Console& console);
 
 }  // namespace zentrax

@@ -12,9 +12,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json statsObject(const StatValues& values) {
+Json statsObject(const StatValues& values, const StatSelection& selection = kAllStats) {
   Json stats = Json::object();
-  for (int i = 0; i < kStatCount; ++i) stats[statName(i)] = values[i];
+  for (int i = 0; i < kStatCount; ++i) {
+    if (selection[i]) stats[statName(i)] = values[i];
+  }
   return stats;
 }
 
@@ -108,10 +110,10 @@ std::string statsJson(const StatValues& values) {
   return statsObject(values).dump(2) + "\n";
 }
 
-std::string statsDocument(const StatValues& values) {
+std::string statsDocument(const StatValues& values, const StatSelection& selection) {
   Json document = Json::object();
   document["format"] = kDocumentFormat;
-  document["stats"] = statsObject(values);
+  document["stats"] = statsObject(values, selection);
   return document.dump(2) + "\n";
 }
 

@@ -15,8 +15,9 @@ inline constexpr int kMaxDocumentDepth = 32;
 
 // {NAME: INTEGER, ...} for all 60 stats in kStats order, pretty-printed, ending in a newline.
 std::string statsJson(const StatValues& values);
-// {"format": "zentrax-stats/1", "stats": {NAME: INTEGER, ...}}, ending in a newline.
-std::string statsDocument(const StatValues& values);
+// {"format": "zentrax-stats/1", "stats": {NAME: INTEGER, ...}} for the selected stats in kStats
+// order, ending in a newline.
+std::string statsDocument(const StatValues& values, const StatSelection& selection = kAllStats);
 
 struct ImportedStats {
   bool ok = false;

@@ -397,6 +397,7 @@ TEST_F(ZentraxStatsTest, AnEmptyFileGivesAFixedStatusAndMessage) {
        "the file is empty"},
       {"export", {"export", "ROM"}, kExitUnreadable, "the file is empty"},
       {"diff", {"diff", "ROM", "ROM"}, kExitUsage, "the file is empty"},
+      {"info", {"info", "ROM"}, kExitUnreadable, "the file is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -701,7 +702,7 @@ TEST_F(ZentraxStatsTest, DiffExitsLikeDiff) {
 }
 
 TEST_F(ZentraxStatsTest, HelpForTheToolAndEachCommand) {
-  const char* commands[] = {"show", "set", "export", "import", "diff"};
+  const char* commands[] = {"show", "set", "export", "import", "diff", "info"};
   const test::RunResult tool = runTool({"--help"});
   EXPECT_EQ(tool.status, 0);
   for (const char* command : commands) {
