@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -26,7 +27,12 @@ int Console::fail(const std::string& path, const FileResult& result) {
 }
 
 int Console::failOutput(const std::string& path, const FileResult& result) {
-  fail(path, result);
+  if (result.status == FileStatus::openFailed && result.error == ENXIO) {
+    // What open() says of a FIFO with no reader tells the user nothing.
+    err << kProgram << ": " << path << ": no program reads from this FIFO; nothing was written\n";
+  } else {
+    fail(path, result);
+  }
   return kExitOutputFailed;
 }
 
