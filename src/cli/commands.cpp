@@ -126,6 +126,15 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
                 << "; the file was put back as it was\n";
     return exitCodeFor(outcome.result.status);
   }
+  if (outcome.result.status == FileStatus::restorePointFailed) {
+    // Where the points go is the one thing the user can fix.
+    const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
+    console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
+                << (folder.empty() ? std::string("neither XDG_STATE_HOME nor HOME is set")
+                                   : "restore points go to " + folder.string())
+                << ")\n";
+    return exitCodeFor(outcome.result.status);
+  }
   const int status = console.fail(rom, outcome.result);
   if (outcome.nowHolding.empty()) return status;
   console.romChanged = true;
