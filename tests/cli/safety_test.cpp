@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "cli/status_text.h"
 #include "cli_fixture.h"
 #include "document/stats_document.h"
+#include "io/file_io.h"
 #include "rom_fixture.h"
 
 namespace zentrax {
@@ -106,6 +108,40 @@ TEST_F(SafetyTest, UndoOverALaterChangeRefusesUnlessForced) {
 
   const test::RunResult forced = runTool({"undo", rom, "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_TRUE(sameBytes(original, readFile(rom)));
+}
+
+// Every pwrite after the first fails: the second table's write, and the rollback of the first.
+class WritesOnce final : public ForwardingFileIo {
+ public:
+  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+    if (++writes_ > 1) {
+      errno = EIO;
+      return -1;
+    }
+    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+  }
+
+ private:
+  int writes_ = 0;
+};
+
+TEST_F(SafetyTest, AFailedRollbackNamesWhatTheFileHoldsAndUndoFinishesTheJob) {
+  const RomImage original = makeRom();
+  const std::string rom = put("game.nes", original);
+  WritesOnce io;
+  const test::RunResult run = runTool({"set", rom, "base_top_speed=1", "ai_accel.car1.red=2"}, io);
+  EXPECT_EQ(run.status, kExitWriteFailed);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zentrax-stats: " + rom + ": write failed: Input/output error\n" +
+                         "zentrax-stats: " + rom + " now holds:\n  base_top_speed: 1\n" +
+                         "  ai_accel.car1.red: " +
+                         std::to_string(original[test::kAi + 2] | original[test::kAi + 3] << 8) +
+                         "\nzentrax-stats: 'zentrax-stats undo " + rom +
+                         "' puts back the values from before (restore point 1)\n");
+  EXPECT_NE(runTool({"history", rom}).out.find("(interrupted)"), std::string::npos);
+  const test::RunResult undo = runTool({"undo", rom});
+  EXPECT_EQ(undo.status, 0) << undo.err;
   EXPECT_TRUE(sameBytes(original, readFile(rom)));
 }
 

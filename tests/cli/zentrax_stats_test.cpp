@@ -450,7 +450,7 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
        {FileOp::pwrite, 1, EIO},
        nullptr,
        kExitWriteFailed,
-       "game.nes: write failed: Input/output error"},
+       "game.nes: write failed: Input/output error; the file was put back as it was"},
       {"disk full",
        {FileOp::pwrite, 1, ENOSPC},
        nullptr,
