@@ -18,11 +18,15 @@ void addPatchOptions(CLI::App& command, PatchOptions& patch) {
     return path.empty() ? std::string("the patch file name is empty") : std::string();
   };
   command
-      .add_option("--ips", patch.ips, "leave ROM untouched; write an IPS patch that makes the edit")
+      .add_option(
+          "--ips", patch.ips,
+          "leave ROM untouched; write an IPS patch that makes the edit (- for standard output)")
       ->type_name("PATCH")
       ->check(named);
   command
-      .add_option("--bps", patch.bps, "leave ROM untouched; write a BPS patch that makes the edit")
+      .add_option(
+          "--bps", patch.bps,
+          "leave ROM untouched; write a BPS patch that makes the edit (- for standard output)")
       ->type_name("PATCH")
       ->check(named);
 }
