@@ -1,11 +1,13 @@
 // The command line: which commands there are, their options, and how each reaches its function.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <iostream>
 
 #include "cli/commands.h"
 #include "cli/status_text.h"
 #include "cli/text_output.h"
 #include "cli/zentrax_stats.h"
+#include "io/restore_points.h"
 
 namespace zentrax {
 namespace {
@@ -16,13 +18,24 @@ void addPatchOptions(CLI::App& command, PatchOptions& patch) {
     return path.empty() ? std::string("the patch file name is empty") : std::string();
   };
   command
-      .add_option("--ips", patch.ips, "leave ROM untouched; write an IPS patch that makes the edit")
+      .add_option(
+          "--ips", patch.ips,
+          "leave ROM untouched; write an IPS patch that makes the edit (- for standard output)")
       ->type_name("PATCH")
       ->check(named);
   command
-      .add_option("--bps", patch.bps, "leave ROM untouched; write a BPS patch that makes the edit")
+      .add_option(
+          "--bps", patch.bps,
+          "leave ROM untouched; write a BPS patch that makes the edit (- for standard output)")
       ->type_name("PATCH")
       ->check(named);
+}
+
+std::string restorePointHelp() {
+  return "set, import and undo record a restore point before they change a file: its values\n"
+         "before and after, in $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset),\n"
+         "the newest " +
+         std::to_string(kMaxRestorePoints) + " per file.";
 }
 
 // The options of every command, filled in by the parse.
@@ -33,7 +46,15 @@ struct Options {
   ImportOptions import;
   DiffOptions diff;
   InfoOptions info;
+  HistoryOptions history;
+  UndoCommandOptions undo;
 };
+
+void addRestorePointFlag(CLI::App& command, bool& noRestorePoint) {
+  command.add_flag("--no-restore-point", noRestorePoint,
+                   "record no restore point (for scripts that keep their own copies); the write "
+                   "cannot be undone");
+}
 
 // Adds the commands; the one that is given sets status when the parse has succeeded.
 void addCommands(CLI::App& app, Options& options, Console& console, int& status) {
@@ -59,6 +80,7 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
                   "stat and new value: decimal, $hex or %binary, as in the editor's fields")
       ->required();
   addPatchOptions(*set, options.set.patch);
+  addRestorePointFlag(*set, options.set.noRestorePoint);
   set->footer(statNameHelp());
 
   CLI::App* exportCommand =
@@ -67,7 +89,7 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   exportCommand->add_option("ROM", options.exportStats.rom, "the .nes file")->required();
   exportCommand
       ->add_option("-o,--output", options.exportStats.output,
-                   "write to FILE instead of standard output")
+                   "write to FILE instead of standard output (- for standard output)")
       ->type_name("FILE");
   exportCommand
       ->add_option("--format", options.exportStats.format,
@@ -88,9 +110,10 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   importCommand
       ->add_option("FILE", options.import.document,
                    "the document: CSV when its name ends in .csv, JSON for .json, else by its "
-                   "content (JSON starts with {)")
+                   "content (JSON starts with {); - reads standard input")
       ->required();
   addPatchOptions(*importCommand, options.import.patch);
+  addRestorePointFlag(*importCommand, options.import.noRestorePoint);
   importCommand->footer(statNameHelp());
 
   CLI::App* diff =
@@ -109,6 +132,20 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
               runInfo, options.info);
   info->add_option("ROM", options.info.rom, "any file")->required();
   info->add_flag("--json", options.info.json, "print one JSON object instead");
+
+  CLI::App* history = command("history", "List the restore points of a file, newest first",
+                              runHistory, options.history);
+  history->add_option("ROM", options.history.rom, "the .nes file")->required();
+  history->footer(restorePointHelp());
+
+  CLI::App* undo = command(
+      "undo",
+      "Put back the values from before the newest write not yet undone; again to go further",
+      runUndo, options.undo);
+  undo->add_option("ROM", options.undo.rom, "the .nes file")->required();
+  undo->add_flag("--force", options.undo.force,
+                 "write the values from before even over stats that changed since");
+  undo->footer(restorePointHelp());
 }
 
 // "show, set, export, import and diff", from the commands the app has.
@@ -128,11 +165,10 @@ bool isCommand(CLI::App& app, const std::string& name) {
                      [&](const CLI::App* command) { return command->get_name() == name; });
 }
 
-}  // namespace
-
-int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                    FileIo& io) {
-  Console console{out, err, io};
+// Runs the command the arguments name.
+int runCommand(std::vector<std::string> args, Console& console) {
+  std::ostream& out = console.out;
+  std::ostream& err = console.err;
   CLI::App app("Shows and edits the car stats inside a Zentrax cartridge image (.nes).", kProgram);
   app.require_subcommand(1);
   app.footer("Run 'zentrax-stats COMMAND --help' for the details of a command.\n" +
@@ -162,6 +198,25 @@ int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostre
   }
   if (status < 0) return console.usage("no command given (see --help)");
   return status;
+}
+
+}  // namespace
+
+int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
+                    std::ostream& err, FileIo& io) {
+  Console console{in, out, err, io};
+  const int status = runCommand(std::move(args), console);
+  // Output that never arrived is a failure, even when the command itself succeeded.
+  out.flush();
+  if (!out.fail()) return status;
+  err << kProgram << ": cannot write to standard output"
+      << (console.romChanged ? "; the change to the file was made" : "") << "\n";
+  return status == kExitOk || status == kExitDiffer ? kExitOutputFailed : status;
+}
+
+int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
+                    FileIo& io) {
+  return runZentraxStats(std::move(args), std::cin, out, err, io);
 }
 
 }  // namespace zentrax

@@ -1,7 +1,9 @@
 #include "cli/commands.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "cli/status_text.h"
 #include "cli/text_output.h"
@@ -24,6 +26,16 @@ int Console::usage(const std::string& message) {
 int Console::fail(const std::string& path, const FileResult& result) {
   err << kProgram << ": " << path << ": " << describe(result) << "\n";
   return exitCodeFor(result.status);
+}
+
+int Console::failOutput(const std::string& path, const FileResult& result) {
+  if (result.status == FileStatus::openFailed && result.error == ENXIO) {
+    // What open() says of a FIFO with no reader tells the user nothing.
+    err << kProgram << ": " << path << ": no program reads from this FIFO; nothing was written\n";
+  } else {
+    fail(path, result);
+  }
+  return kExitOutputFailed;
 }
 
 void Console::warn(const std::string& message) {
@@ -52,12 +64,22 @@ int patchTarget(const PatchOptions& options, Console& console, std::optional<Pat
   return kExitOk;
 }
 
-// True, after saying so, when writing output would replace the ROM itself.
-bool wouldReplace(const std::string& rom, const std::string& output, Console& console) {
-  std::error_code ec;
-  if (!std::filesystem::equivalent(rom, output, ec)) return false;
-  console.usage(output + ": is the ROM itself; it must not be overwritten");
-  return true;
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Writes an output file, or standard output for "-"; kExitOk or the output's failure.
+int writeOutput(const std::string& path, std::span<const std::uint8_t> bytes,
+                const std::vector<std::string>& inputs, Console& console) {
+  if (path == kStandardStream) {
+    console.out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+    return kExitOk;
+  }
+  if (FileResult r = writeOutputFile(path, bytes, inputs, console.io); !r.ok()) {
+    return console.failOutput(path, r);
+  }
+  return kExitOk;
 }
 
 void printChanges(const StatValues& old, const StatValues& wanted, const StatSelection& selection,
@@ -71,7 +93,8 @@ void printChanges(const StatValues& old, const StatValues& wanted, const StatSel
 // Writes the patch that stores the selected values, leaving the ROM as it is. Prints the
 // changes, then what became of the patch.
 int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSelection& selection,
-                 const PatchTarget& patch, bool onlyChanged, Console& console) {
+                 const PatchTarget& patch, const std::vector<std::string>& inputs, bool onlyChanged,
+                 Console& console) {
   RomImage image;
   if (FileResult r = readWholeFile(rom, image, console.io); !r.ok()) return console.fail(rom, r);
   const std::optional<StatLayout> layout = identify(image);
@@ -82,42 +105,106 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
     return console.usage(rom +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
   }
+  // A patch on standard output leaves the report to standard error.
+  const bool toStandardOutput = patch.path == kStandardStream;
+  const std::string target = toStandardOutput ? "standard output" : patch.path;
   std::string note;
   if (made.status == PatchStatus::noChange) {
-    note = "no byte changes; " + patch.path + " not written\n";
+    note = "no byte changes; " + target + " not written\n";
   } else {
-    if (FileResult r = replaceFile(patch.path, made.bytes, console.io); !r.ok()) {
-      return console.fail(patch.path, r);
+    if (int status = writeOutput(patch.path, made.bytes, inputs, console); status != kExitOk) {
+      return status;
     }
     note = "wrote " + std::string(patch.format == PatchFormat::ips ? "IPS" : "BPS") + " patch " +
-           patch.path + " (" + std::to_string(made.bytes.size()) + " bytes); " + rom +
-           " left unchanged\n";
+           (toStandardOutput ? "to standard output" : patch.path) + " (" +
+           std::to_string(made.bytes.size()) + " bytes); " + rom + " left unchanged\n";
   }
   noteShift(rom, *layout, console);
-  printChanges(decode(image, *layout), wanted, selection, onlyChanged, console.out);
-  console.out << note;
+  std::ostream& report = toStandardOutput ? console.err : console.out;
+  printChanges(decode(image, *layout), wanted, selection, onlyChanged, report);
+  report << note;
   return kExitOk;
 }
+
+// Says what a failed in-place write left behind: the file as it was, or which stats changed and
+// how to put them back. Returns the exit status.
+int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
+  if (outcome.rolledBack) {
+    console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
+                << "; the file was put back as it was\n";
+    return exitCodeFor(outcome.result.status);
+  }
+  if (outcome.result.status == FileStatus::restorePointFailed) {
+    // Where the points go is the one thing the user can fix.
+    const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
+    console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
+                << (folder.empty() ? std::string("neither XDG_STATE_HOME nor HOME is set")
+                                   : "restore points go to " + folder.string())
+                << ")\n";
+    return exitCodeFor(outcome.result.status);
+  }
+  const int status = console.fail(rom, outcome.result);
+  if (outcome.nowHolding.empty()) return status;
+  console.romChanged = true;
+  const bool replaced = outcome.result.status == FileStatus::replacedWhileWriting;
+  console.err << kProgram << ": " << (replaced ? "the replaced copy" : rom) << " now holds:\n";
+  for (const auto& [stat, value] : outcome.nowHolding) {
+    console.err << "  " << statName(stat) << ": " << value << "\n";
+  }
+  if (replaced) return status;
+  if (outcome.restorePoint != 0) {
+    console.err << kProgram << ": '" << kProgram << " undo " << rom
+                << "' puts back the values from before (restore point " << outcome.restorePoint
+                << ")\n";
+  } else {
+    console.err << kProgram << ": no restore point was recorded; put the values back by hand\n";
+  }
+  return status;
+}
+
+// After a successful in-place write.
+void reportWritten(const WriteOutcome& outcome, Console& console) {
+  if (!outcome.changes.empty()) console.romChanged = true;
+  if (outcome.restorePoint != 0 && !outcome.pointComplete) {
+    console.warn("restore point " + std::to_string(outcome.restorePoint) +
+                 " could not be marked complete; history lists it as interrupted, and undo still "
+                 "reverts it");
+  }
+}
+
+struct Destination {
+  std::optional<PatchTarget> patch;  // written instead of editing in place
+  bool restorePoint = true;
+  PointKind kind = PointKind::set;
+  std::vector<std::string> inputs;  // the files the command reads, which no output may replace
+};
 
 // Stores the selected values, in place or as a patch. Prints old -> new for every selected
 // stat, or only for those that change.
 int store(const std::string& rom, const StatValues& wanted, const StatSelection& selection,
-          const std::optional<PatchTarget>& patch, bool onlyChanged, Console& console) {
-  if (patch) return storeAsPatch(rom, wanted, selection, *patch, onlyChanged, console);
+          const Destination& to, bool onlyChanged, Console& console) {
+  if (to.patch) {
+    return storeAsPatch(rom, wanted, selection, *to.patch, to.inputs, onlyChanged, console);
+  }
   // The lock is held from reading the old values to the close, so no other program's write can
   // come in between.
   StatValues old{};
   StatLayout layout;
-  const FileResult written = writeRomStats(
+  WriteOptions options;
+  options.program = kProgram;
+  options.kind = to.kind;
+  options.restorePoint = to.restorePoint;
+  const WriteOutcome written = writeRomStats(
       rom,
       [&](const RomStats& onDisk) {
         old = onDisk.values;
         layout = onDisk.layout;
         return StatsWrite{wanted, selection};
       },
-      console.io);
-  if (!written.ok()) return console.fail(rom, written);
+      options, console.io);
+  if (!written.ok()) return reportFailedWrite(rom, written, console);
   noteShift(rom, layout, console);
+  reportWritten(written, console);
   printChanges(old, wanted, selection, onlyChanged, console.out);
   return kExitOk;
 }
@@ -164,24 +251,22 @@ int runSet(const SetOptions& options, Console& console) {
     }
     const int i = *found;
     if (selection[i]) return console.usage("stat " + name + " is given twice");
-    const std::int64_t value = FieldText::parse(std::string_view(assignment).substr(equals + 1));
-    const std::uint32_t cut = cutToSlot(value, i);
-    if (cut != value) {
-      cuts.push_back(name + ": " + std::to_string(value) + " does not fit 0.." +
+    const std::string_view text = std::string_view(assignment).substr(equals + 1);
+    const std::uint32_t cut = cutToSlot(FieldText::parse(text), i);
+    // Judged on the number as typed: the parse wraps past 64 bits, which may land inside the slot.
+    if (!FieldText::fitsIn(text, slotMax(i))) {
+      cuts.push_back(name + ": \"" + std::string(text) + "\" does not fit 0.." +
                      std::to_string(slotMax(i)) + "; " + std::to_string(cut) + " is written");
     }
     wanted[i] = cut;
     selection.set(static_cast<std::size_t>(i));
   }
-  if (patch && wouldReplace(options.rom, patch->path, console)) return kExitUsage;
   for (const std::string& cut : cuts) console.warn(cut);
-  return store(options.rom, wanted, selection, patch, false, console);
+  const Destination to{patch, !options.noRestorePoint, PointKind::set, {options.rom}};
+  return store(options.rom, wanted, selection, to, false, console);
 }
 
 int runExport(const ExportOptions& options, Console& console) {
-  if (!options.output.empty() && wouldReplace(options.rom, options.output, console)) {
-    return kExitUsage;
-  }
   RomStats stats;
   if (FileResult r = readRomStats(options.rom, stats, console.io); !r.ok()) {
     return console.fail(options.rom, r);
@@ -196,30 +281,153 @@ int runExport(const ExportOptions& options, Console& console) {
   }
   const std::string document = options.format == "csv" ? statsCsv(stats.values, selection)
                                                        : statsDocument(stats.values, selection);
-  if (options.output.empty()) {
-    console.out << document;
+  const std::string output = options.output.empty() ? kStandardStream : options.output;
+  return writeOutput(output, bytesOf(document), {options.rom}, console);
+}
+
+namespace {
+
+// Reads the import document, from a file or from standard input, within the document's size
+// limit; kExitOk, or the failure's status after saying so.
+std::string documentName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+int readDocument(const std::string& path, std::string& text, Console& console) {
+  // The parser's own words for a document over the limit, wherever it comes from.
+  const auto tooLarge = [&] {
+    return console.usage(documentName(path) + ": " +
+                         parseStatsDocument(std::string(kMaxDocumentSize + 1, ' ')).error +
+                         "; nothing written");
+  };
+  if (path != kStandardStream) {
+    RomImage bytes;
+    const FileResult r = readWholeFile(path, bytes, console.io, kMaxDocumentSize);
+    if (r.status == FileStatus::tooLarge) return tooLarge();
+    if (!r.ok()) return console.fail(path, r);
+    text.assign(bytes.begin(), bytes.end());
     return kExitOk;
   }
-  const std::span bytes(reinterpret_cast<const std::uint8_t*>(document.data()), document.size());
-  if (FileResult r = replaceFile(options.output, bytes, console.io); !r.ok()) {
-    return console.fail(options.output, r);
+  // One byte past the limit tells a document at the limit from a larger one without reading
+  // the rest of a huge stream.
+  text.resize(kMaxDocumentSize + 1);
+  console.in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(console.in.gcount()));
+  if (console.in.bad()) {
+    console.err << kProgram << ": standard input: cannot read the document\n";
+    return kExitUnreadable;
   }
+  if (text.size() > kMaxDocumentSize) return tooLarge();
+  if (text.empty()) return console.usage("standard input: the document is empty; nothing written");
   return kExitOk;
 }
+
+}  // namespace
 
 int runImport(const ImportOptions& options, Console& console) {
   std::optional<PatchTarget> patch;
   if (int status = patchTarget(options.patch, console, patch); status != kExitOk) return status;
-  if (patch && wouldReplace(options.rom, patch->path, console)) return kExitUsage;
-  RomImage text;
-  if (FileResult r = readWholeFile(options.document, text, console.io); !r.ok()) {
-    return console.fail(options.document, r);
+  std::string text;
+  if (int status = readDocument(options.document, text, console); status != kExitOk) {
+    return status;
   }
-  const ImportedStats imported = parseDocument(
-      options.document, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  const ImportedStats imported = parseDocument(options.document, text);
   if (!imported.ok)
-    return console.usage(options.document + ": " + imported.error + "; nothing written");
-  return store(options.rom, imported.values, imported.selection, patch, true, console);
+    return console.usage(documentName(options.document) + ": " + imported.error +
+                         "; nothing written");
+  Destination to{patch, !options.noRestorePoint, PointKind::import, {options.rom}};
+  if (options.document != kStandardStream) to.inputs.push_back(options.document);
+  return store(options.rom, imported.values, imported.selection, to, true, console);
+}
+
+namespace {
+
+std::string pointTitle(const RestorePoint& point) {
+  std::string title = "point " + std::to_string(point.number) + "  " + point.time + "  " +
+                      point.program + "  " + pointKindName(point.kind);
+  if (point.kind == PointKind::undo) title += " of point " + std::to_string(point.undoes);
+  return title;
+}
+
+// The undo that reverted a point, 0 when none did.
+int undoneBy(const std::vector<RestorePoint>& points, int number) {
+  for (const RestorePoint& p : points) {
+    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
+      return p.number;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runHistory(const HistoryOptions& options, Console& console) {
+  std::vector<RestorePoint> points;
+  const RestorePointStore store = RestorePointStore::fromEnvironment();
+  if (FileResult r = store.list(options.rom, points, console.io); !r.ok()) {
+    console.err << kProgram << ": " << options.rom << ": cannot read the restore points in "
+                << store.folder().string() << "\n";
+    return exitCodeFor(FileStatus::readFailed);
+  }
+  if (points.empty()) {
+    // A typo is no file rather than a file without history.
+    std::error_code ec;
+    if (!std::filesystem::exists(options.rom, ec)) {
+      return console.fail(options.rom, {FileStatus::missing, 0});
+    }
+    console.out << options.rom << ": no restore points\n";
+    return kExitOk;
+  }
+  for (const RestorePoint& point : points) {
+    console.out << pointTitle(point);
+    if (point.state != PointState::complete)
+      console.out << "  (" << pointStateName(point.state) << ")";
+    if (int by = undoneBy(points, point.number); by != 0) {
+      console.out << "  (undone by point " << by << ")";
+    }
+    console.out << "\n";
+    for (const StatChange& change : point.changes) {
+      console.out << "    " << statName(change.stat) << ": " << change.before << " -> "
+                  << change.after << "\n";
+    }
+  }
+  return kExitOk;
+}
+
+int runUndo(const UndoCommandOptions& options, Console& console) {
+  UndoOptions undoOptions;
+  undoOptions.program = kProgram;
+  undoOptions.force = options.force;
+  const UndoResult undo = undoRestorePoint(options.rom, undoOptions, console.io);
+  switch (undo.status) {
+    case UndoResult::Status::nothingToUndo:
+      console.err << kProgram << ": " << options.rom << ": nothing to undo\n";
+      return kExitOk;
+    case UndoResult::Status::conflict: {
+      console.err << kProgram << ": " << options.rom << ": changed since restore point "
+                  << undo.undonePoint << "; nothing was written:\n";
+      for (const StatConflict& conflict : undo.conflicts) {
+        console.err << "  " << statName(conflict.stat) << ": expected ";
+        for (std::size_t i = 0; i < conflict.expected.size(); ++i) {
+          console.err << (i > 0 ? " or " : "") << conflict.expected[i];
+        }
+        console.err << ", found " << conflict.found << "\n";
+      }
+      console.err << kProgram << ": '" << kProgram << " undo " << options.rom
+                  << " --force' writes the values from before anyway\n";
+      return kExitConflict;
+    }
+    case UndoResult::Status::failed:
+      return reportFailedWrite(options.rom, undo.write, console);
+    case UndoResult::Status::undone:
+      break;
+  }
+  reportWritten(undo.write, console);
+  for (const StatChange& change : undo.write.changes) {
+    console.out << statName(change.stat) << ": " << change.before << " -> " << change.after << "\n";
+  }
+  console.out << "undid restore point " << undo.undonePoint << "\n";
+  return kExitOk;
 }
 
 }  // namespace zentrax

@@ -40,7 +40,7 @@ constexpr std::array kStatusTexts{
                "the file was replaced while it was written; the change went into the replaced copy",
                kExitWriteFailed, false},
     StatusText{FileStatus::sameAsInput,
-               "the output is the same file as an input; nothing was written", kExitWriteFailed,
+               "the output is the same file as an input; nothing was written", kExitOutputFailed,
                false},
 };
 
@@ -71,6 +71,8 @@ constexpr std::array kExitCodeTexts{
     ExitCodeText{kExitBusy, "file busy"},
     ExitCodeText{kExitNotRecognised, "not a recognised image or too short"},
     ExitCodeText{kExitWriteFailed, "write failed"},
+    ExitCodeText{kExitOutputFailed, "output failed"},
+    ExitCodeText{kExitConflict, "undo refused: stats changed since the restore point"},
 };
 
 constexpr bool inCodeOrder() {
@@ -80,7 +82,7 @@ constexpr bool inCodeOrder() {
   return true;
 }
 static_assert(inCodeOrder());
-static_assert(kExitCodeTexts.size() == kExitWriteFailed + 1);
+static_assert(kExitCodeTexts.size() == kExitConflict + 1);
 
 // Appends words to lines no wider than the help's text.
 void appendWrapped(std::string& lines, std::string& line, const std::string& word) {
@@ -101,6 +103,10 @@ std::string describe(const FileResult& result) {
   if (text.withReason && result.error != 0)
     message += std::string(": ") + std::strerror(result.error);
   return message;
+}
+
+const char* messageFor(FileStatus status) {
+  return textFor(status).message;
 }
 
 int exitCodeFor(FileStatus status) {

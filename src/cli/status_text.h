@@ -18,11 +18,15 @@ enum ExitCode : int {
   kExitBusy = 4,           // another process holds the file's lock
   kExitNotRecognised = 5,  // not the known revision, or too short to hold every table
   kExitWriteFailed = 6,    // a write, the flush to disk or the close failed
+  kExitOutputFailed = 7,   // a patch, an exported document or standard output could not be written
+  kExitConflict = 8,       // undo: stats changed since the restore point; nothing was written
 };
 
 // The user's message for a result, followed by the system's reason where it adds one.
 std::string describe(const FileResult& result);
 int exitCodeFor(FileStatus status);
+// The message for a status, without the system's reason.
+const char* messageFor(FileStatus status);
 // False for a value outside the FileStatus enum.
 bool hasMessage(FileStatus status);
 

@@ -2,6 +2,7 @@
 // and writes IPS or BPS patches instead of editing in place.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@ namespace zentrax {
 // Runs the tool. args are the command-line arguments WITHOUT the program name (argv[1] onwards).
 // Results go to out; every failure is one line on err, as are warnings. Every file, the ROM
 // and the files written, is opened through io. Returns the exit status (ExitCode in
-// status_text.h).
+// status_text.h). A command whose results cannot be written to out fails with kExitOutputFailed.
 int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
                     FileIo& io = systemFileIo());
+// The same, with "import ROM -" reading its document from in instead of standard input.
+int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
+                    std::ostream& err, FileIo& io = systemFileIo());
 
 }  // namespace zentrax

@@ -1,5 +1,7 @@
 #include "stats/field_text.h"
 
+#include <limits>
+
 namespace zentrax {
 namespace {
 
@@ -10,8 +12,16 @@ int digitValue(char16_t c) {
   return 99;
 }
 
+// The text's sign and magnitude, read by parse's rules; overflow when the digits run past 64 bits.
+struct Reading {
+  bool negative = false;
+  std::uint64_t value = 0;  // wrapped in 64 bits when overflow
+  bool overflow = false;
+};
+
 template <typename Char>
-std::int64_t parseText(std::basic_string_view<Char> text) {
+Reading readText(std::basic_string_view<Char> text) {
+  Reading reading;
   std::size_t i = 0;
   auto at = [&](std::size_t n) -> char16_t {
     // Bytes of 8-bit text above 0x7F must not alias any ASCII character.
@@ -19,9 +29,8 @@ std::int64_t parseText(std::basic_string_view<Char> text) {
                            : u'\0';
   };
   while (i < text.size() && (at(i) == u' ' || at(i) == u'\t')) ++i;
-  bool negative = false;
   if (at(i) == u'-' || at(i) == u'+') {
-    negative = at(i) == u'-';
+    reading.negative = at(i) == u'-';
     ++i;
   }
   unsigned base = 10;
@@ -33,13 +42,21 @@ std::int64_t parseText(std::basic_string_view<Char> text) {
     ++i;
   }
   // Unsigned arithmetic wraps in 64 bits, which is the two's complement result.
-  std::uint64_t value = 0;
+  std::uint64_t& value = reading.value;
   for (; i < text.size(); ++i) {
     const int digit = digitValue(at(i));
     if (digit >= static_cast<int>(base)) break;
-    value = value * base + static_cast<std::uint64_t>(digit);
+    const auto d = static_cast<std::uint64_t>(digit);
+    if (value > (std::numeric_limits<std::uint64_t>::max() - d) / base) reading.overflow = true;
+    value = value * base + d;
   }
-  if (negative) value = 0 - value;
+  return reading;
+}
+
+template <typename Char>
+std::int64_t parseText(std::basic_string_view<Char> text) {
+  const Reading reading = readText(text);
+  const std::uint64_t value = reading.negative ? 0 - reading.value : reading.value;
   return static_cast<std::int64_t>(value);
 }
 
@@ -55,6 +72,13 @@ std::int64_t FieldText::parse(std::u16string_view text) {
 
 std::int64_t FieldText::parse(std::string_view text) {
   return parseText(text);
+}
+
+bool FieldText::fitsIn(std::string_view text, std::uint64_t max) {
+  const Reading reading = readText(text);
+  if (reading.overflow) return false;
+  if (reading.negative) return reading.value == 0;
+  return reading.value <= max;
 }
 
 }  // namespace zentrax

@@ -19,6 +19,10 @@ std::int64_t parse(std::u16string_view text);
 // The same rules over 8-bit text; bytes outside ASCII are never digits.
 std::int64_t parse(std::string_view text);
 
+// Whether the number the text means, read by parse's rules but without wrapping, lies in 0..max.
+// A negative number, or digits past 64 bits, never fit; text with no digits means 0.
+bool fitsIn(std::string_view text, std::uint64_t max);
+
 }  // namespace FieldText
 
 }  // namespace zentrax

@@ -86,5 +86,35 @@ TEST(ZentraxStatsBinary, BehavesAsTheToolInProcess) {
   EXPECT_EQ(unknown.out, "");
 }
 
+// The exit status of a shell command line, -1 when it did not exit.
+int shellStatus(const std::string& line) {
+  const int raw = std::system(("/bin/sh -c " + quoted(line)).c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+TEST(ZentraxStatsBinary, AStandardOutputThatCannotBeWrittenExitsSeven) {
+  TempDir dir;
+  const RomImage rom = test::makeRom();
+  const std::string romPath = dir.file("game.nes").string();
+  test::writeFile(romPath, rom);
+  const std::string tool = quoted(ZENTRAX_STATS_BINARY) + " ";
+  const std::string errors = " 2>" + quoted(dir.file("stderr").string());
+
+  EXPECT_EQ(shellStatus(tool + "show " + quoted(romPath) + " >&-" + errors), 7);
+  EXPECT_EQ(slurp(dir.file("stderr")), "zentrax-stats: cannot write to standard output\n");
+  EXPECT_TRUE(test::sameBytes(rom, test::readFile(romPath)));
+  EXPECT_EQ(shellStatus(tool + "export " + quoted(romPath) + " >/dev/full" + errors), 7);
+
+  // A pipe whose reader is gone: SIGPIPE must not end the tool after its write.
+  const std::string status = dir.file("status").string();
+  EXPECT_EQ(shellStatus("(sleep 0.2; " + tool + "set " + quoted(romPath) + " base_top_speed=3" +
+                        errors + "; echo $? >" + quoted(status) + ") | :"),
+            0);
+  EXPECT_EQ(slurp(status), "7\n");
+  EXPECT_EQ(slurp(dir.file("stderr")),
+            "zentrax-stats: cannot write to standard output; the change to the file was made\n");
+  EXPECT_EQ(test::readFile(romPath)[test::kBase], 3);
+}
+
 }  // namespace
 }  // namespace zentrax

@@ -16,6 +16,27 @@ RunResult runTool(std::vector<std::string> args, FileIo& io) {
   return result;
 }
 
+RunResult runToolWithInput(std::vector<std::string> args, const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  RunResult result;
+  result.status = runZentraxStats(std::move(args), in, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+RunResult runToolWithFailingOutput(std::vector<std::string> args) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  std::ostringstream err;
+  RunResult result;
+  result.status = runZentraxStats(std::move(args), out, err);
+  result.err = err.str();
+  return result;
+}
+
 std::vector<std::pair<std::string, std::int64_t>> readColumn(const RomImage& rom) {
   const char* motors[] = {"standart", "red", "black", "silver", "gold", "hyper", "mega"};
   const char* tires[] = {"standart", "skinny", "nobblies", "dynafit", "scoopers"};

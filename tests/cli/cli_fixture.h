@@ -19,6 +19,10 @@ struct RunResult {
 };
 
 RunResult runTool(std::vector<std::string> args, FileIo& io = systemFileIo());
+// With input as standard input.
+RunResult runToolWithInput(std::vector<std::string> args, const std::string& input);
+// With a standard output that fails every write, as a full disk or a closed pipe does.
+RunResult runToolWithFailingOutput(std::vector<std::string> args);
 
 // The 60 stats of an image, name and value in the tool's order, as the layout's read column
 // gives them, worked out here byte by byte.

@@ -169,7 +169,7 @@ std::vector<SetCase> setCases() {
        {"base_top_speed=300"},
        {{kBase, 44}},
        {was(0) + "44"},
-       "base_top_speed: 300 does not fit 0..255; 44 is written"},
+       "base_top_speed: \"300\" does not fit 0..255; 44 is written"},
       {"motor value split into low and high byte",
        {"motor_accel.black=$1234"},
        {{kMotor + 2, 0x34}, {kMotor + 9, 0x12}},
@@ -179,7 +179,7 @@ std::vector<SetCase> setCases() {
        {"tires.normal.skinny=-1"},
        {{kTires + 2, 0xFF}, {kTires + 3, 0xFF}},
        {was(9) + "65535"},
-       "tires.normal.skinny: -1 does not fit 0..65535; 65535 is written"},
+       "tires.normal.skinny: \"-1\" does not fit 0..65535; 65535 is written"},
       {"yellow AI rare row",
        {"tires.yellow_ai_rare.scoopers=%101"},
        {{kTires + 18, 5}, {kTires + 19, 0}},
@@ -194,7 +194,7 @@ std::vector<SetCase> setCases() {
        {"ai_accel.car3.mega=65794"},
        {{kAi + 40, 0x02}, {kAi + 41, 0x01}},
        {was(59) + "258"},
-       "ai_accel.car3.mega: 65794 does not fit 0..65535; 258 is written"},
+       "ai_accel.car3.mega: \"65794\" does not fit 0..65535; 258 is written"},
       {"several stats, printed in table order",
        {"top_speed.car3.mega=3", "base_top_speed=1", "top_speed.car1.standart=2"},
        {{kBase, 1}, {kTop + 1, 2}, {kTop + 1 + 3 * 20, 3}},
@@ -315,13 +315,13 @@ TEST_F(ZentraxStatsTest, RefusalsWriteNothing) {
       {"patch over the ROM itself",
        {"set", "ROM", "base_top_speed=1", "--ips", "ROM"},
        rom,
-       kExitUsage,
-       "is the ROM itself"},
+       kExitOutputFailed,
+       "the output is the same file as an input"},
       {"export over the ROM itself",
        {"export", "ROM", "-o", "ROM"},
        rom,
-       kExitUsage,
-       "is the ROM itself"},
+       kExitOutputFailed,
+       "the output is the same file as an input"},
       {"set on an unknown file",
        {"set", "ROM", "base_top_speed=1"},
        makeUnknownRom(),
@@ -431,9 +431,10 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
   struct Case {
     const char* name;
     Fault fault;
-    const char* patch;  // nullptr to edit in place
+    const char* patch;  // nullptr to edit in place, with no restore point: the ROM's calls only
     int status;
     const char* message;
+    int lines = 1;  // of stderr
   };
   const Case cases[] = {
       {"open refused",
@@ -450,7 +451,7 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
        {FileOp::pwrite, 1, EIO},
        nullptr,
        kExitWriteFailed,
-       "game.nes: write failed: Input/output error"},
+       "game.nes: write failed: Input/output error; the file was put back as it was"},
       {"disk full",
        {FileOp::pwrite, 1, ENOSPC},
        nullptr,
@@ -461,26 +462,28 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
        nullptr,
        kExitWriteFailed,
        "cannot flush the written bytes to disk: Input/output error"},
+      // The bytes reached the disk before the close: the message says what the file holds.
       {"close fails",
        {FileOp::close, 1, EIO},
        nullptr,
        kExitWriteFailed,
-       "closing the file failed: Input/output error"},
+       "closing the file failed: Input/output error",
+       5},
       {"patch write fails",
        {FileOp::write, 1, EIO},
        "--ips",
-       kExitWriteFailed,
+       kExitOutputFailed,
        "edit.patch: write failed: Input/output error"},
       {"patch flush fails",
        {FileOp::fsync, 1, EIO},
        "--bps",
-       kExitWriteFailed,
+       kExitOutputFailed,
        "edit.patch: cannot flush"},
       // The ROM's close comes first, then the patch's.
       {"patch close fails",
        {FileOp::close, 2, EIO},
        "--ips",
-       kExitWriteFailed,
+       kExitOutputFailed,
        "edit.patch: closing the file failed"},
   };
   const RomImage rom = makeRom();
@@ -492,9 +495,18 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
     if (c.patch) {
       put("edit.patch", oldPatch);
       args.insert(args.end(), {c.patch, path("edit.patch")});
+    } else {
+      args.push_back("--no-restore-point");
     }
     FaultyFileIo io(c.fault);
-    EXPECT_TRUE(failedWith(runTool(args, io), c.status, c.message));
+    const test::RunResult run = runTool(args, io);
+    if (c.lines == 1) {
+      EXPECT_TRUE(failedWith(run, c.status, c.message));
+    } else {
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+      EXPECT_EQ(lineCount(run.err), c.lines) << run.err;
+    }
     EXPECT_TRUE(io.faultHit());
     if (c.patch) {
       EXPECT_TRUE(sameBytes(rom, readFile(romPath)));
@@ -544,11 +556,24 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
         put("game.nes", rom);
         FaultyFileIo io({static_cast<FileOp>(op), nth, EIO});
         const test::RunResult run = runTool(args, io);
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(lineCount(run.err), 1) << run.err;
-        EXPECT_EQ(run.out, "");
         EXPECT_EQ(folderContent(), (std::vector<std::string>{"game.nes", "stats.json"}));
         const bool editsInPlace = command.size() == 3 && command[0] == "set";
+        if (editsInPlace && run.status == 0) {
+          // Only marking the restore point complete failed, after the ROM was written.
+          EXPECT_NE(run.err.find("could not be marked complete"), std::string::npos) << run.err;
+          EXPECT_EQ(lineCount(run.err), 1) << run.err;
+          EXPECT_NE(run.out, "");
+          continue;
+        }
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        // A failure is one line, unless the ROM may have changed: then each stat it now holds.
+        if (run.err.find("now holds:") == std::string::npos) {
+          EXPECT_EQ(lineCount(run.err), 1) << run.err;
+        } else {
+          EXPECT_TRUE(editsInPlace);
+          EXPECT_NE(run.err.find("  base_top_speed: 1\n"), std::string::npos) << run.err;
+        }
         if (!editsInPlace) {
           EXPECT_TRUE(sameBytes(rom, readFile(path("game.nes"))));
         }
@@ -635,7 +660,9 @@ TEST_F(ZentraxStatsTest, ExportThenImportChangesNoByte) {
   EXPECT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "") << "no stat changes";
   EXPECT_TRUE(sameBytes(rom, readFile(romPath)));
-  EXPECT_EQ(io.calls(FileOp::fsync), 1);  // the import did reach the write
+  // The import did reach the ROM, and wrote nothing as nothing changes.
+  EXPECT_EQ(io.calls(FileOp::open), 2);
+  EXPECT_EQ(io.calls(FileOp::pwrite), 0);
 
   const test::RunResult asPatch =
       runTool({"import", romPath, path("stats.json"), "--ips", path("a.ips")});
@@ -702,7 +729,7 @@ TEST_F(ZentraxStatsTest, DiffExitsLikeDiff) {
 }
 
 TEST_F(ZentraxStatsTest, HelpForTheToolAndEachCommand) {
-  const char* commands[] = {"show", "set", "export", "import", "diff", "info"};
+  const char* commands[] = {"show", "set", "export", "import", "diff", "info", "history", "undo"};
   const test::RunResult tool = runTool({"--help"});
   EXPECT_EQ(tool.status, 0);
   for (const char* command : commands) {
@@ -744,7 +771,8 @@ TEST_F(ZentraxStatsTest, HelpNamesEveryStatAndEveryExitStatus) {
   for (std::string word; words >> word;) footer += word + " ";
   EXPECT_NE(footer.find("Exit status: 0 done, 2 bad usage or rejected document, 3 file missing or "
                         "unreadable, 4 file busy, 5 not a recognised image or too short, 6 write "
-                        "failed; diff: 0 equal, 1 different, 2 trouble."),
+                        "failed, 7 output failed, 8 undo refused: stats changed since the restore "
+                        "point; diff: 0 equal, 1 different, 2 trouble."),
             std::string::npos)
       << footer;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/zentrax_stats.h"
 #include "patch_subject.h"
+#include "rom_fixture.h"
 
 namespace zentrax::test {
 namespace {
@@ -37,6 +38,7 @@ PatchSubject cliSetSubject() {
           },
       .patch =
           [](const std::string& path, FileIo& io) {
+            const StatValues was = decode(readFile(path), kRecognisedLayout);
             std::vector<std::string> args = {"set", path};
             for (const Assignment& a : kAssignments) {
               args.push_back(std::string(a.name) + "=" + std::to_string(a.value));
@@ -47,8 +49,19 @@ PatchSubject cliSetSubject() {
             // A failure the user is not told about is no better than a silent one.
             if (status != 0) {
               EXPECT_FALSE(err.str().empty()) << "exit status " << status;
+              // Back as it was, or every stat that differs now is named with what it holds.
+              const StatValues now = decode(readFile(path), kRecognisedLayout);
+              for (int i = 0; i < kStatCount; ++i) {
+                if (was[i] == now[i]) continue;
+                const std::string named = "  " + statName(i) + ": " + std::to_string(now[i]) + "\n";
+                EXPECT_NE(err.str().find(named), std::string::npos)
+                    << statName(i) << " changed to " << now[i]
+                    << " and is not named: " << err.str();
+              }
             }
-            return status == 0;
+            // The stats written but the restore point left interrupted is done with a warning,
+            // which tells the user that not all went well.
+            return status == 0 && err.str().find("warning:") == std::string::npos;
           },
       .stateKept = {},
   };
