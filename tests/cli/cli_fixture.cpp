@@ -1,10 +1,34 @@
 #include "cli_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "cli/zentrax_stats.h"
 
 namespace zentrax::test {
+
+std::string CliTest::put(const std::string& name, const RomImage& content) {
+  writeFile(dir_.file(name), content);
+  return path(name);
+}
+
+std::string CliTest::put(const std::string& name, const std::string& text) {
+  return put(name, RomImage(text.begin(), text.end()));
+}
+
+std::string CliTest::path(const std::string& name) const {
+  return dir_.file(name).string();
+}
+
+std::vector<std::string> CliTest::folderContent() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 RunResult runTool(std::vector<std::string> args, FileIo& io) {
   std::ostringstream out;

@@ -1,6 +1,8 @@
 // Runs zentrax-stats in-process on synthetic images in a folder of their own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -11,6 +13,20 @@
 #include "rom_fixture.h"
 
 namespace zentrax::test {
+
+// A folder of its own for each test, and the files the tool is run on.
+class CliTest : public ::testing::Test {
+ public:
+  // Writes a file into the test's folder; its path.
+  std::string put(const std::string& name, const RomImage& content);
+  std::string put(const std::string& name, const std::string& text);
+  std::string path(const std::string& name) const;
+  // The names in the test's folder, sorted.
+  std::vector<std::string> folderContent() const;
+
+ protected:
+  TempDir dir_;
+};
 
 struct RunResult {
   int status = -1;

@@ -31,19 +31,7 @@ using test::TempDir;
 using test::withBytes;
 using test::writeFile;
 
-class CliFilesTest : public ::testing::Test {
- protected:
-  std::string put(const std::string& name, const RomImage& content) {
-    const auto path = dir_.file(name);
-    writeFile(path, content);
-    return path.string();
-  }
-  std::string put(const std::string& name, const std::string& text) {
-    return put(name, RomImage(text.begin(), text.end()));
-  }
-
-  TempDir dir_;
-};
+using CliFilesTest = test::CliTest;
 
 std::string hex32(std::uint32_t value) {
   char text[9];

@@ -26,20 +26,7 @@ using test::sameBytes;
 using test::TempDir;
 using test::writeFile;
 
-class SafetyTest : public ::testing::Test {
- public:
-  std::string put(const std::string& name, const RomImage& content) {
-    writeFile(dir_.file(name), content);
-    return path(name);
-  }
-  std::string put(const std::string& name, const std::string& text) {
-    return put(name, RomImage(text.begin(), text.end()));
-  }
-  std::string path(const std::string& name) const { return dir_.file(name).string(); }
-
- protected:
-  TempDir dir_;
-};
+using SafetyTest = test::CliTest;
 
 std::string document(const std::string& stats) {
   return "{\"format\": \"zentrax-stats/1\", \"stats\": {" + stats + "}}";

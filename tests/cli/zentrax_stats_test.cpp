@@ -38,25 +38,7 @@ using test::TempDir;
 using test::withBytes;
 using test::writeFile;
 
-class ZentraxStatsTest : public ::testing::Test {
- protected:
-  std::string put(const std::string& name, const RomImage& content) {
-    const auto path = dir_.file(name);
-    writeFile(path, content);
-    return path.string();
-  }
-  std::string path(const std::string& name) const { return dir_.file(name).string(); }
-  std::vector<std::string> folderContent() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  TempDir dir_;
-};
+using ZentraxStatsTest = test::CliTest;
 
 // A failure is one line on stderr and nothing on stdout.
 ::testing::AssertionResult failedWith(const test::RunResult& run, int status,
@@ -377,7 +359,7 @@ TEST_F(ZentraxStatsTest, FilesThatCannotBeOpened) {
   EXPECT_TRUE(failedWith(runTool({"set", folder, "base_top_speed=1"}), kExitUnreadable,
                          "not a regular file"));
   EXPECT_TRUE(
-      failedWith(runTool({"show", put("empty.nes", {})}), kExitUnreadable, "the file is empty"));
+      failedWith(runTool({"show", put("empty.nes", RomImage{})}), kExitUnreadable, "the file is empty"));
 }
 
 TEST_F(ZentraxStatsTest, AnEmptyFileGivesAFixedStatusAndMessage) {
@@ -401,7 +383,7 @@ TEST_F(ZentraxStatsTest, AnEmptyFileGivesAFixedStatusAndMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string romPath = put("empty.nes", {});
+    const std::string romPath = put("empty.nes", RomImage{});
     std::vector<std::string> args = c.args;
     for (std::string& arg : args) {
       if (arg == "ROM") arg = romPath;
