@@ -60,8 +60,9 @@ std::vector<PendingEdit> pendingEdits(const StatValues& loaded, const std::vecto
   std::vector<PendingEdit> edits;
   for (int i = 0; i < kStatCount && i < static_cast<int>(texts.size()); ++i) {
     const auto value = static_cast<std::uint32_t>(loaded[i]);
-    if (texts[i] == QString::number(value)) continue;
-    edits.push_back({i, value, texts[i], readField(texts[i], i)});
+    const FieldReading reading = readField(texts[i], i);
+    if (reading.writes == value) continue;
+    edits.push_back({i, value, texts[i], reading});
   }
   return edits;
 }

@@ -30,7 +30,8 @@ struct PendingEdit {
   FieldReading reading;
 };
 
-// Every stat whose field text is not the loaded value's own text, in kStats order.
+// Every stat whose field would write another value than the load read, in kStats order. A text
+// that still writes the loaded value ("42abc" over 42) is no edit; its field warns all the same.
 std::vector<PendingEdit> pendingEdits(const StatValues& loaded, const std::vector<QString>& texts);
 
 // A stat that was edited while another program changed it on disk.

@@ -196,10 +196,24 @@ TEST_F(Workbench, ThePanelListsEveryPendingEditAndTheFieldsShowIt) {
       EXPECT_EQ(field(kByteField)->toolTip(), byteName + ", 0..255\n" + QString::fromUtf8(c.row));
     }
   }
+  // A text that still writes the loaded value is no pending edit, though its field warns.
+  window.setText(kByteField, QString::number(loadedValue(kByteField)) + "abc");
+  EXPECT_TRUE(panel().isEmpty());
+  EXPECT_EQ(field(kByteField)->mark(), ValueField::Mark::warning);
   window.setText(kByteField, QString::number(loadedValue(kByteField)));
   EXPECT_TRUE(panel().isEmpty());
   EXPECT_EQ(field(kByteField)->mark(), ValueField::Mark::none);
   EXPECT_EQ(qobject_cast<QPlainTextEdit*>(window.control(kPendingPanel))->toPlainText(), "");
+}
+
+TEST_F(Workbench, AfterAPatchNothingIsPendingThoughTheTypedTextStays) {
+  load(rom());
+  window.setText(kByteField, "300");
+  clickPatch();
+  EXPECT_EQ(dialogs.messages, std::vector<Message>{kPatched});
+  EXPECT_EQ(diskValue(kByteField), 44);
+  EXPECT_EQ(window.text(kByteField), "300");
+  EXPECT_TRUE(panel().isEmpty());
 }
 
 TEST_F(Workbench, AChangeMadeByAnotherProgramSinceTheLoadSurvivesThePatch) {
