@@ -69,6 +69,11 @@ std::vector<ControlDef> buildTable() {
   t.push_back({kSavePatchButton, button, 550, 320, 140, 26, "save patch as\u2026"});
   t.push_back({kExportButton, button, 700, 320, 140, 26, "export stats\u2026"});
   t.push_back({kImportButton, button, 850, 320, 140, 26, "import stats\u2026"});
+  // The history of the file is shared by both programs: what either wrote can be undone here.
+  t.push_back(
+      {kHistoryTitle, label, 550, 360, 290, 20, "restore points of this file, newest first"});
+  t.push_back({kHistoryList, panel, 550, 384, 440, 306, {}});
+  t.push_back({kUndoButton, button, 850, 354, 140, 26, "undo last patch"});
   return t;
 }
 

@@ -24,6 +24,10 @@ inline constexpr ControlId kPendingPanel = 301;
 inline constexpr ControlId kSavePatchButton = 302;
 inline constexpr ControlId kExportButton = 303;
 inline constexpr ControlId kImportButton = 304;
+// Below them: this file's restore points and the way back.
+inline constexpr ControlId kHistoryTitle = 305;
+inline constexpr ControlId kHistoryList = 306;
+inline constexpr ControlId kUndoButton = 307;
 
 enum class ControlKind {
   label,      // static text, top-left aligned, wraps at its width

@@ -25,6 +25,9 @@ class EditorView {
   // The loaded values or the conflicts in the state have changed: the pending edits are shown
   // afresh.
   virtual void pendingChanged() = 0;
+  // The file in the path field, or its restore points, may have changed: its history is shown
+  // afresh.
+  virtual void historyChanged() = 0;
 
  protected:
   ~EditorView() = default;

@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,11 +17,13 @@
 #include <map>
 
 #include "editor/font_fit.h"
+#include "editor/history_action.h"
 #include "editor/load_action.h"
 #include "editor/patch_action.h"
 #include "editor/pending_edits.h"
 #include "editor/share_actions.h"
 #include "editor/value_field.h"
+#include "io/restore_points.h"
 
 namespace zentrax::editor {
 namespace {
@@ -90,14 +93,16 @@ void EditorWindow::createControls() {
         widget = pathField_;
         break;
       }
-      case ControlKind::panel:
-        pendingPanel_ = new QPlainTextEdit(this);
-        pendingPanel_->setReadOnly(true);
-        pendingPanel_->setAcceptDrops(false);
-        pendingPanel_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        pendingPanel_->setFont(rowLabels);
-        widget = pendingPanel_;
+      case ControlKind::panel: {
+        auto* panel = new QPlainTextEdit(this);
+        panel->setReadOnly(true);
+        panel->setAcceptDrops(false);
+        panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        panel->setFont(rowLabels);
+        (def.id == kHistoryList ? historyList_ : pendingPanel_) = panel;
+        widget = panel;
         break;
+      }
       case ControlKind::button: {
         auto* button = new QPushButton(toQString(def.text), this);
         button->setAutoDefault(false);
@@ -116,6 +121,7 @@ void EditorWindow::createControls() {
           if (def.id == kSavePatchButton) action = runSavePatchAction;
           if (def.id == kExportButton) action = runExportAction;
           if (def.id == kImportButton) action = runImportAction;
+          if (def.id == kUndoButton) action = runUndoAction;
         }
         if (action != nullptr) {
           connect(button, &QPushButton::clicked, this, [this, action] { action(context()); });
@@ -246,6 +252,32 @@ void EditorWindow::pendingChanged() {
   showPending();
 }
 
+void EditorWindow::historyChanged() {
+  if (historyList_ == nullptr) return;
+  const QString path = pathField_->text();
+  QStringList lines;
+  if (!path.isEmpty()) {
+    const RestorePointStore store = RestorePointStore::fromEnvironment();
+    std::vector<RestorePoint> points;
+    // Straight from the system: the list is only shown, and a failure to read it costs no
+    // action anything.
+    if (!store.list(QFile::encodeName(path).toStdString(), points, systemFileIo()).ok()) {
+      lines << QStringLiteral("the restore points in %1 cannot be read")
+                   .arg(QString::fromStdString(store.folder().string()));
+    } else if (points.empty()) {
+      lines << QStringLiteral("none yet: each patch records one before it writes");
+    } else {
+      lines = historyLines(points);
+    }
+  }
+  historyList_->setPlainText(lines.join(u'\n'));
+}
+
+QStringList EditorWindow::historyShown() const {
+  const QString text = historyList_->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
 void EditorWindow::centreOnScreen() {
   if (const QScreen* screen = this->screen()) {
     const QRect available = screen->availableGeometry();
@@ -266,6 +298,7 @@ QWidget* EditorWindow::control(ControlId id) const {
   if (id == kViewButton) return viewButton_;
   if (id == kPatchButton) return patchButton_;
   if (id == kPendingPanel) return pendingPanel_;
+  if (id == kHistoryList) return historyList_;
   for (const auto& [buttonId, extra] : extraButtons_) {
     if (buttonId == id) return extra;
   }

@@ -43,12 +43,15 @@ class EditorWindow : public QWidget, public EditorView {
   bool controlHasFocus(ControlId id) const override;
   void focusControl(ControlId id) override;
   void pendingChanged() override;
+  void historyChanged() override;
 
   // Loads the file as "view" does once its dialog has chosen it: for a file given on the
   // command line or dropped on the window.
   void loadFile(const QString& path);
   // The lines of the pending-edits panel.
   QStringList pendingLines() const;
+  // The lines of the restore-point list, as shown.
+  QStringList historyShown() const;
 
   // What the actions have left behind, for looking at.
   const EditorState& state() const { return state_; }
@@ -78,6 +81,7 @@ class EditorWindow : public QWidget, public EditorView {
   QPushButton* patchButton_ = nullptr;
   std::vector<std::pair<ControlId, QPushButton*>> extraButtons_;
   QPlainTextEdit* pendingPanel_ = nullptr;
+  QPlainTextEdit* historyList_ = nullptr;
   // In kStats order, as kStatSlots.
   std::array<ValueField*, kStatCount> valueFields_{};
   std::vector<std::pair<ControlId, QLabel*>> labels_;

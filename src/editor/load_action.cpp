@@ -47,7 +47,9 @@ void runLoadAction(const EditorContext& context) {
   loadRomFile(context, chosen);
 }
 
-void loadRomFile(const EditorContext& context, const QString& path) {
+namespace {
+
+void loadInto(const EditorContext& context, const QString& path) {
   EditorView& view = context.view;
   EditorState& state = context.state;
   // The field names the chosen file whatever happens next.
@@ -96,6 +98,14 @@ void loadRomFile(const EditorContext& context, const QString& path) {
     clearValueFields(state, view);
   }
   view.pendingChanged();
+}
+
+}  // namespace
+
+void loadRomFile(const EditorContext& context, const QString& path) {
+  loadInto(context, path);
+  // Another file, or the same one written by another program since.
+  context.view.historyChanged();
 }
 
 }  // namespace zentrax::editor

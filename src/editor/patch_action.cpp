@@ -11,15 +11,6 @@
 namespace zentrax::editor {
 namespace {
 
-// A path that names a regular file holding at least one byte.
-bool namesNonEmptyFile(const QString& path, FileIo& io) {
-  if (path.isEmpty()) return false;
-  struct ::stat info {};
-  const QByteArray name = QFile::encodeName(path);
-  if (retryInterrupted([&] { return io.stat(name.constData(), &info); }) != 0) return false;
-  return S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
 void show(EditorDialogs& dialogs, const EditorMessage& message) {
   dialogs.message(message.title, message.text);
 }
@@ -33,6 +24,14 @@ EditorMessage conflictMessage(const std::vector<Conflict>& conflicts) {
 }
 
 }  // namespace
+
+bool namesNonEmptyFile(const QString& path, FileIo& io) {
+  if (path.isEmpty()) return false;
+  struct ::stat info {};
+  const QByteArray name = QFile::encodeName(path);
+  if (retryInterrupted([&] { return io.stat(name.constData(), &info); }) != 0) return false;
+  return S_ISREG(info.st_mode) && info.st_size > 0;
+}
 
 StatValues fieldValues(const EditorView& view) {
   StatValues values{};
@@ -79,7 +78,11 @@ void runPatchAction(const EditorContext& context) {
   std::vector<Conflict> conflicts;
   bool sameLayout = true;
   StatValues onDisk = loaded;
-  const FileResult patched = writeRomStats(
+  WriteOptions options;
+  options.program = kEditorProgram;
+  options.kind = PointKind::patch;
+  options.restorePoint = true;
+  const WriteOutcome patched = writeRomStats(
       QFile::encodeName(path).toStdString(),
       [&](const RomStats& disk) -> std::optional<StatsWrite> {
         conflicts.clear();
@@ -97,11 +100,12 @@ void runPatchAction(const EditorContext& context) {
         if (!conflicts.empty()) return std::nullopt;
         return StatsWrite{fields, edited};
       },
-      context.io);
+      options, context.io);
 
   state.conflicts = conflicts;
   if (!patched.ok()) {
-    show(context.dialogs, patchMessage(patched));
+    view.historyChanged();
+    show(context.dialogs, failedWriteMessage(patched));
   } else if (!sameLayout) {
     show(context.dialogs, patchMessage({FileStatus::notRecognised, 0}));
   } else if (!conflicts.empty()) {
@@ -121,7 +125,12 @@ void runPatchAction(const EditorContext& context) {
     }
     state.loaded = now;
     view.pendingChanged();
-    show(context.dialogs, patchMessage(patched));
+    view.historyChanged();
+    show(context.dialogs, patchMessage(patched.result));
+    // The stats are written; only the way back is less sure than usual.
+    if (const EditorMessage note = incompletePointMessage(patched); !note.title.isEmpty()) {
+      show(context.dialogs, note);
+    }
   }
   view.setButtonEnabled(kPatchButton, true);
   if (buttonHadFocus) view.focusControl(kPatchButton);

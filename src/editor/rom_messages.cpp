@@ -1,7 +1,11 @@
 #include "editor/rom_messages.h"
 
+#include <QStringList>
 #include <array>
+#include <cerrno>
 #include <cstring>
+
+#include "stats/stat_layout.h"
 
 namespace zentrax::editor {
 namespace {
@@ -88,7 +92,102 @@ const MessageRow& rowFor(FileStatus status) {
                                 : kMessages[static_cast<std::size_t>(FileStatus::openFailed)];
 }
 
+QString reasonOf(int error) {
+  return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What went wrong in a write that the rollback may have put right.
+QString failedStep(const FileResult& result) {
+  QString step;
+  switch (result.status) {
+    case FileStatus::flushFailed:
+      step = QStringLiteral("the patched bytes could not be saved to disk");
+      break;
+    case FileStatus::closeFailed:
+      step = QStringLiteral("closing the rom file failed");
+      break;
+    case FileStatus::replacedWhileWriting:
+      return QStringLiteral(
+          "the rom file was replaced while it was patched; the change went into the replaced "
+          "copy");
+    default:
+      step = QStringLiteral("writing the rom file failed");
+      break;
+  }
+  if (result.error != 0) step += QStringLiteral(" (%1)").arg(reasonOf(result.error));
+  return step;
+}
+
 }  // namespace
+
+QString restorePointFolderNote() {
+  const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
+  if (folder.empty()) return QStringLiteral("neither XDG_STATE_HOME nor HOME is set");
+  return QStringLiteral("restore points go to %1").arg(QString::fromStdString(folder.string()));
+}
+
+EditorMessage failedWriteMessage(const WriteOutcome& outcome) {
+  const QString title = QStringLiteral("error");
+  if (outcome.rolledBack) {
+    return {title,
+            failedStep(outcome.result) + QStringLiteral("; the file was put back as it was")};
+  }
+  if (outcome.result.status == FileStatus::restorePointFailed) {
+    return {title, patchMessage(outcome.result).text + u'\n' + restorePointFolderNote()};
+  }
+  if (outcome.nowHolding.empty()) return patchMessage(outcome.result);
+  const bool replaced = outcome.result.status == FileStatus::replacedWhileWriting;
+  QStringList lines{failedStep(outcome.result) + QStringLiteral("; the ") +
+                    (replaced ? QStringLiteral("replaced copy") : QStringLiteral("file")) +
+                    QStringLiteral(" now holds:")};
+  for (const auto& [stat, value] : outcome.nowHolding) {
+    lines << QStringLiteral("  %1: %2").arg(QString::fromStdString(statName(stat))).arg(value);
+  }
+  if (!replaced) {
+    lines << (outcome.restorePoint != 0
+                  ? QStringLiteral("\"undo last patch\" (or zentrax-stats undo) puts back the "
+                                   "values from before (restore point %1)")
+                        .arg(outcome.restorePoint)
+                  : QStringLiteral("no restore point was recorded; put the values back by hand"));
+  }
+  return {title, lines.join(u'\n')};
+}
+
+EditorMessage incompletePointMessage(const WriteOutcome& outcome) {
+  if (outcome.restorePoint == 0 || outcome.pointComplete) return {};
+  return {QStringLiteral("attention"),
+          QStringLiteral("restore point %1 could not be marked complete; the list shows it as "
+                         "interrupted, and \"undo last patch\" still reverts it")
+              .arg(outcome.restorePoint)};
+}
+
+EditorMessage outputFailedMessage(const QString& what, const FileResult& result) {
+  QString why;
+  switch (result.status) {
+    case FileStatus::sameAsInput:
+      why = QStringLiteral("the chosen file is the rom file itself");
+      break;
+    case FileStatus::accessDenied:
+      why = QStringLiteral("the chosen file is write-protected or its folder may not be written");
+      break;
+    case FileStatus::notAFile:
+      why = QStringLiteral("the chosen name is a folder");
+      break;
+    case FileStatus::openFailed:
+      why = result.error == ENXIO
+                ? QStringLiteral("no program reads from this FIFO")
+                : QStringLiteral("it could not be opened (%1)").arg(reasonOf(result.error));
+      break;
+    default:
+      // A failure part way: a replaced file keeps its old content, a device may have taken some.
+      return {QStringLiteral("error"),
+              QStringLiteral("cant write the %1: %2")
+                  .arg(what, result.error != 0 ? reasonOf(result.error)
+                                               : QStringLiteral("it could not be written"))};
+  }
+  return {QStringLiteral("error"),
+          QStringLiteral("cant write the %1: %2; nothing was written").arg(what, why)};
+}
 
 EditorMessage loadMessage(const FileResult& result) {
   const MessageRow& row = rowFor(result.status);

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 #include "io/locked_file.h"
+#include "io/restore_points.h"
+#include "io/rom_stats.h"
 
 namespace zentrax::editor {
 
@@ -20,6 +23,19 @@ inline constexpr const char* kRomFilter = "rom file (*.nes)";
 EditorMessage loadMessage(const FileResult& result);
 // Message for a patch that ended with this result, success included.
 EditorMessage patchMessage(const FileResult& result);
+
+// Messages for an in-place write (a patch or an undo) that failed: the file put back as it was,
+// or each stat it now holds and how to put them back; a restore point that could not be recorded
+// says where points go. The patch's own messages otherwise.
+EditorMessage failedWriteMessage(const WriteOutcome& outcome);
+// After a successful in-place write whose restore point could not be marked complete: what that
+// means for undo. An empty title when the point is fine.
+EditorMessage incompletePointMessage(const WriteOutcome& outcome);
+// The folder restore points go to, for the user who has to fix it.
+QString restorePointFolderNote();
+
+// Output files (a patch, a stats document) that could not be written: what stopped them.
+EditorMessage outputFailedMessage(const QString& what, const FileResult& result);
 
 // Patch refused before touching the file.
 EditorMessage noPathMessage();

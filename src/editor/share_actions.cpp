@@ -91,9 +91,12 @@ void runSavePatchAction(const EditorContext& context) {
     showError(context.dialogs, QStringLiteral("the patch cannot hold these edits; none was saved"));
     return;
   }
-  const FileResult written = replaceFile(nativePath(target), patch.bytes, context.io);
+  // The ROM is the one file a patch of it must never replace, whatever name it is given by.
+  const FileResult written =
+      writeOutputFile(nativePath(target), patch.bytes, {nativePath(rom)}, context.io);
   if (!written.ok()) {
-    showError(context.dialogs, QStringLiteral("cant write the patch file"), written.error);
+    const EditorMessage failed = outputFailedMessage(QStringLiteral("patch file"), written);
+    show(context.dialogs, failed.title, failed.text);
     return;
   }
   show(context.dialogs, QStringLiteral("attention"),
@@ -113,10 +116,15 @@ void runExportAction(const EditorContext& context) {
                                ? statsCsv(values)
                                : statsDocument(values);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::vector<std::string> inputs;
+  if (const QString rom = context.view.text(kPathField); !rom.isEmpty()) {
+    inputs.push_back(nativePath(rom));
+  }
   const FileResult written =
-      replaceFile(nativePath(target), std::span(bytes, text.size()), context.io);
+      writeOutputFile(nativePath(target), std::span(bytes, text.size()), inputs, context.io);
   if (!written.ok()) {
-    showError(context.dialogs, QStringLiteral("cant write the stats file"), written.error);
+    const EditorMessage failed = outputFailedMessage(QStringLiteral("stats file"), written);
+    show(context.dialogs, failed.title, failed.text);
     return;
   }
   show(context.dialogs, QStringLiteral("attention"), QStringLiteral("stats exported"));

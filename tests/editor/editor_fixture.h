@@ -25,6 +25,21 @@ inline QString qpath(const std::filesystem::path& path) {
   return QFile::decodeName(QByteArray::fromStdString(path.string()));
 }
 
+// Points the restore points at a folder of the test's own while it lives, so that a test starts
+// with no history.
+class StateHome {
+ public:
+  explicit StateHome(const std::filesystem::path& folder) : previous_(qgetenv("XDG_STATE_HOME")) {
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(folder.string()));
+  }
+  ~StateHome() { qputenv("XDG_STATE_HOME", previous_); }
+  StateHome(const StateHome&) = delete;
+  StateHome& operator=(const StateHome&) = delete;
+
+ private:
+  QByteArray previous_;
+};
+
 class EditorFixture : public ::testing::Test {
  public:
   // Loads the file as if the user picked it in the dialog.

@@ -161,7 +161,8 @@ std::vector<ControlId> tabOrder() {
   for (ControlId id = 82; id <= 123; ++id) order.push_back(id);
   order.push_back(56);
   // The additions right of the grid follow the window's own controls.
-  for (ControlId id : {kPendingPanel, kSavePatchButton, kExportButton, kImportButton}) {
+  for (ControlId id :
+       {kPendingPanel, kSavePatchButton, kExportButton, kImportButton, kHistoryList, kUndoButton}) {
     order.push_back(id);
   }
   return order;
@@ -189,7 +190,7 @@ TEST_F(ShownWindow, ShiftTabGoesBackwardFromTheLastControlAndWraps) {
     ASSERT_EQ(focused(), expected);
   }
   press(Qt::Key_Backtab, Qt::ShiftModifier);
-  EXPECT_EQ(focused(), kImportButton);
+  EXPECT_EQ(focused(), kUndoButton);
 }
 
 TEST_F(ShownWindow, ClickingTheBackgroundLeavesTheFocusWhereItWas) {

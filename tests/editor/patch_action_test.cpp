@@ -197,7 +197,15 @@ TEST_F(PatchAction, FileReplacedByAnotherSinceTheLoadIsNotWritten) {
   EXPECT_TRUE(sameBytes(makeUnknownRom(), onDisk()));
 }
 
+// The stats the failure table's patch edits, as the file holds them once they are written.
+const char* const kAllWritten =
+    "  base_top_speed: 1\n  motor_accel.standart: 1\n  tires.normal.standart: 1\n"
+    "  top_speed.car1.standart: 1\n  ai_accel.car1.standart: 1\n";
+
 TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
+  // Each case starts with no history, so that the calls of recording the restore point come in
+  // the same order: open the ROM, look for the history, write, flush and close the new history,
+  // flush and close its folder; then write, flush and close the ROM.
   const struct {
     const char* name;
     Fault fault;
@@ -209,26 +217,38 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
       {"signature read",
        {FileOp::pread, 1, EIO},
        {"error", "reading the rom file failed; nothing was written (Input/output error)"}},
+      {"restore point",
+       {FileOp::fsync, 1, EIO},
+       {"error",
+        "the restore point could not be recorded; nothing was written (Input/output "
+        "error)\nrestore points go to STATE/zentrax"}},
       {"first write",
        {FileOp::pwrite, 1, ENOSPC},
        {"error",
-        "writing the rom file failed; the file may be partly patched (No space left on device)"}},
+        "writing the rom file failed (No space left on device); the file was put back as it was"}},
       {"last write",
        {FileOp::pwrite, 5, ENOSPC},
        {"error",
-        "writing the rom file failed; the file may be partly patched (No space left on device)"}},
+        "writing the rom file failed (No space left on device); the file was put back as it was"}},
       {"flush",
-       {FileOp::fsync, 1, EIO},
+       {FileOp::fsync, 3, EIO},
        {"error",
-        "the patched bytes could not be saved to disk; the file may be partly patched "
-        "(Input/output error)"}},
+        "the patched bytes could not be saved to disk (Input/output error); the file was put back "
+        "as it was"}},
+      // Too late to put back: the message names what the file holds and the way back.
       {"close",
-       {FileOp::close, 1, EIO},
-       {"error",
-        "closing the rom file failed; the file may be partly patched (Input/output error)"}},
+       {FileOp::close, 3, EIO},
+       {"error", QStringLiteral("closing the rom file failed (Input/output error); the file now "
+                                "holds:\n%1\"undo last patch\" (or zentrax-stats undo) puts back "
+                                "the values from before (restore point 1)")
+                     .arg(kAllWritten)}},
   };
+  int run = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::filesystem::path state = dir.file("state" + std::to_string(++run));
+    const StateHome home(state);
+    writeFile(rom(), original);
     io = FaultyFileIo();
     load(rom());
     // One edit in each of the five tables, so that the patch makes five writes.
@@ -237,8 +257,13 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
     io = FaultyFileIo(c.fault);
     clickPatch();
     EXPECT_TRUE(io.faultHit());
-    EXPECT_EQ(dialogs.messages, std::vector<Message>{c.message});
+    Message expected = c.message;
+    expected.text.replace(QStringLiteral("STATE"), qpath(state));
+    EXPECT_EQ(dialogs.messages, std::vector<Message>{expected});
     EXPECT_TRUE(patchEnabled());
+    if (c.fault.op != FileOp::close) {
+      EXPECT_TRUE(sameBytes(original, onDisk()));
+    }
   }
 }
 

@@ -77,14 +77,31 @@ PatchSubject editorPatchSubject() {
             for (const Edit& edit : kEdits) window.setText(edit.id, QString::fromUtf8(edit.text));
             editor->textsBeforePatch = editor->fieldTexts();
 
+            const StatValues was = decode(readFile(path), kRecognisedLayout);
             editor->dialogs.messages.clear();
             editor->io.forwardTo(io);
             QTest::mouseClick(window.control(editor::kPatchButton), Qt::LeftButton);
             editor->io.forwardTo(systemFileIo());
-            // Every patch ends in exactly one message; success is the one that says so.
-            EXPECT_EQ(editor->dialogs.messages.size(), 1u);
+            const std::vector<editor::test::Message>& messages = editor->dialogs.messages;
             const editor::test::Message patched{"attention", "rom patched"};
-            return editor->dialogs.messages == std::vector{patched};
+            // Every patch ends in one message; the stats written but the restore point left
+            // interrupted adds a second, which tells the user that not all went well.
+            EXPECT_TRUE(messages.size() == 1u || (messages.size() == 2u && messages[0] == patched))
+                << ::testing::PrintToString(messages);
+            if (messages.empty() || messages[0] == patched) return messages.size() == 1u;
+            // Back as it was, or every stat that differs now is named with what it holds.
+            const QString& told = messages[0].text;
+            const StatValues now = decode(readFile(path), kRecognisedLayout);
+            for (int i = 0; i < kStatCount; ++i) {
+              if (was[i] == now[i]) continue;
+              const QString named = QStringLiteral("\n  %1: %2\n")
+                                        .arg(QString::fromStdString(statName(i)))
+                                        .arg(now[i]);
+              EXPECT_TRUE((told + u'\n').contains(named))
+                  << statName(i) << " changed to " << now[i]
+                  << " and is not named: " << told.toStdString();
+            }
+            return false;
           },
       .stateKept = [editor]() -> ::testing::AssertionResult {
         if (editor->fieldTexts() != editor->textsBeforePatch) {

@@ -1,0 +1,214 @@
+// The file's restore points in the window, "undo last patch", and outputs that must never
+// replace the ROM.
+#include <sys/stat.h>
+
+#include <QPlainTextEdit>
+
+#include "editor/share_actions.h"
+#include "editor_fixture.h"
+#include "io/restore_points.h"
+#include "io/rom_stats.h"
+
+namespace zentrax::editor::test {
+namespace {
+
+using zentrax::test::makeRom;
+using zentrax::test::readFile;
+using zentrax::test::sameBytes;
+using zentrax::test::writeFile;
+
+constexpr ControlId kByteField = 82;   // top_speed.car1.standart
+constexpr ControlId kWordField = 103;  // ai_accel.car1.standart
+
+class History : public EditorFixture {
+ public:
+  History() { writeFile(rom(), original); }
+  std::filesystem::path rom() const { return dir.file("zentrax.nes"); }
+  RomImage onDisk() const { return readFile(rom()); }
+  static std::string nameOf(ControlId id) { return statName(statSlotIndex(id)); }
+  std::int64_t loadedValue(ControlId id) const {
+    return decode(original, kRecognisedLayout)[statSlotIndex(id)];
+  }
+  void clickUndo() { QTest::mouseClick(window.control(kUndoButton), Qt::LeftButton); }
+  std::vector<RestorePoint> points() const {
+    std::vector<RestorePoint> listed;
+    EXPECT_TRUE(RestorePointStore::fromEnvironment().list(rom().string(), listed).ok());
+    return listed;
+  }
+  // Patches the file from the window: the field edited, then "patch rom".
+  void patchFromWindow(ControlId id, const char* text) {
+    window.setText(id, QString::fromUtf8(text));
+    dialogs.messages.clear();
+    clickPatch();
+    ASSERT_EQ(dialogs.messages, (std::vector<Message>{{"attention", "rom patched"}}));
+  }
+
+  // Each test starts with no history.
+  const StateHome home{dir.file("state")};
+  const RomImage original = makeRom();
+};
+
+TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {
+  load(rom());
+  EXPECT_EQ(window.historyShown(),
+            QStringList{"none yet: each patch records one before it writes"});
+  patchFromWindow(kByteField, "77");
+
+  const std::vector<RestorePoint> listed = points();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].program, "zentrax-editor");
+  EXPECT_EQ(listed[0].kind, PointKind::patch);
+  EXPECT_EQ(listed[0].state, PointState::complete);
+  const auto before = static_cast<std::uint32_t>(loadedValue(kByteField));
+  EXPECT_EQ(listed[0].changes, (std::vector<StatChange>{{statSlotIndex(kByteField), before, 77}}));
+
+  const QStringList shown = window.historyShown();
+  ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
+  EXPECT_TRUE(shown[0].startsWith("1  ")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith(" UTC  zentrax-editor  patch")) << shown[0].toStdString();
+  EXPECT_EQ(shown[1], QStringLiteral("    %1: %2 -> 77")
+                          .arg(QString::fromStdString(nameOf(kByteField)))
+                          .arg(before));
+}
+
+TEST_F(History, UndoLastPatchGivesTheFileBackAndTheFieldsShowIt) {
+  load(rom());
+  patchFromWindow(kByteField, "77");
+  patchFromWindow(kWordField, "$BEEF");
+  // An edit not yet patched goes as after a load.
+  window.setText(56, "9");
+
+  dialogs.messages.clear();
+  clickUndo();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "attention");
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("undid restore point 2\n  %1: 48879 -> %2")
+                                          .arg(QString::fromStdString(nameOf(kWordField)))
+                                          .arg(loadedValue(kWordField)));
+  const std::vector<QString> firstPatch = textsOf(onDisk());
+  EXPECT_EQ(fieldTexts(), firstPatch);
+  EXPECT_TRUE(window.pendingLines().isEmpty());
+  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of 2"))
+      << window.historyShown().join(u'\n').toStdString();
+
+  dialogs.messages.clear();
+  clickUndo();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(sameBytes(original, onDisk()));
+  EXPECT_EQ(fieldTexts(), textsOf(original));
+  // The loaded values are the file's: a patch now writes nothing.
+  dialogs.messages.clear();
+  clickPatch();
+  EXPECT_TRUE(sameBytes(original, onDisk()));
+
+  dialogs.messages.clear();
+  clickUndo();
+  EXPECT_EQ(dialogs.messages, (std::vector<Message>{{"attention", "nothing to undo"}}));
+  EXPECT_TRUE(sameBytes(original, onDisk()));
+}
+
+TEST_F(History, UndoOverALaterChangeRefusesAndNamesTheStat) {
+  load(rom());
+  patchFromWindow(kByteField, "77");
+  // Another program changes the stat since.
+  StatValues values{};
+  StatSelection selection;
+  values[statSlotIndex(kByteField)] = 88;
+  selection.set(static_cast<std::size_t>(statSlotIndex(kByteField)));
+  WriteOptions options;
+  options.program = "zentrax-stats";
+  options.kind = PointKind::set;
+  options.restorePoint = false;
+  ASSERT_TRUE(patchRom(rom().string(), values, selection, options).ok());
+  const RomImage changed = onDisk();
+
+  dialogs.messages.clear();
+  clickUndo();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "error");
+  const QString named =
+      QStringLiteral("  %1: expected 77, found 88").arg(QString::fromStdString(nameOf(kByteField)));
+  EXPECT_TRUE(dialogs.messages[0].text.contains(named)) << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(sameBytes(changed, onDisk()));
+  EXPECT_EQ(points().size(), 1u);
+}
+
+TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
+  load(rom());
+  patchFromWindow(kByteField, "77");
+  StatValues values{};
+  StatSelection selection;
+  values[statSlotIndex(kWordField)] = 4321;
+  selection.set(static_cast<std::size_t>(statSlotIndex(kWordField)));
+  WriteOptions options;
+  options.program = "zentrax-stats";
+  options.kind = PointKind::set;
+  ASSERT_TRUE(patchRom(rom().string(), values, selection, options).ok());
+  // A load shows the file as it is now, history included.
+  load(rom());
+  const QStringList shown = window.historyShown();
+  ASSERT_EQ(shown.size(), 4) << shown.join(u'\n').toStdString();
+  EXPECT_TRUE(shown[0].startsWith("2  ") && shown[0].endsWith("zentrax-stats  set"));
+  EXPECT_TRUE(shown[2].startsWith("1  ") && shown[2].endsWith("zentrax-editor  patch"));
+  auto* list = qobject_cast<QPlainTextEdit*>(window.control(kHistoryList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isReadOnly());
+
+  // The undo goes to the newest point, whichever program recorded it.
+  clickUndo();
+  EXPECT_EQ(window.text(kWordField), QString::number(loadedValue(kWordField)));
+  EXPECT_EQ(window.text(kByteField), "77");
+}
+
+struct OutputCase {
+  const char* name;
+  // Makes the target; returns its path.
+  std::function<std::filesystem::path(History&)> target;
+  const char* says;  // a part of the message's text
+};
+
+TEST_F(History, SavePatchAndExportNeverReplaceTheRom) {
+  const OutputCase cases[] = {
+      {"the ROM's own path", [](History& t) { return t.rom(); }, "the rom file itself"},
+      {"a symlink to the ROM",
+       [](History& t) {
+         std::filesystem::create_symlink(t.rom(), t.dir.file("link.bps"));
+         return t.dir.file("link.bps");
+       },
+       "the rom file itself"},
+      {"a hard link to the ROM",
+       [](History& t) {
+         std::filesystem::create_hard_link(t.rom(), t.dir.file("hard.ips"));
+         return t.dir.file("hard.ips");
+       },
+       "the rom file itself"},
+      {"a write-protected file",
+       [](History& t) {
+         writeFile(t.dir.file("locked.bps"), {1, 2, 3});
+         ::chmod(t.dir.file("locked.bps").c_str(), 0444);
+         return t.dir.file("locked.bps");
+       },
+       "write-protected"},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(rom());
+    window.setText(kByteField, "77");
+    const std::filesystem::path target = c.target(*this);
+    const RomImage targetBefore = readFile(target);
+    for (ControlId button : {kSavePatchButton, kExportButton}) {
+      dialogs.saveAnswers.push_back(qpath(target));
+      dialogs.messages.clear();
+      QTest::mouseClick(window.control(button), Qt::LeftButton);
+      ASSERT_EQ(dialogs.messages.size(), 1u);
+      EXPECT_EQ(dialogs.messages[0].title, "error");
+      EXPECT_TRUE(dialogs.messages[0].text.contains(QString::fromUtf8(c.says)))
+          << dialogs.messages[0].text.toStdString();
+      EXPECT_TRUE(sameBytes(original, onDisk()));
+      EXPECT_TRUE(sameBytes(targetBefore, readFile(target)));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zentrax::editor::test
