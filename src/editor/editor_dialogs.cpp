@@ -32,57 +32,60 @@ DialogStart dialogStart(const QString& path) {
           isUsableFileName(name) ? name : QString()};
 }
 
-void configureOpenDialog(QFileDialog& dialog, const QString& title, const QString& startDir,
+namespace {
+
+// Qt's own dialog on every desktop, so that the filter and the typed names behave the same.
+void configureFileDialog(QFileDialog& dialog, const QString& title, const QString& startDir,
                          const QString& proposedName, const QString& filter) {
   dialog.setWindowTitle(title);
-  // Qt's own dialog on every desktop, so that the filter and the typed names behave the same.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(filter);
+  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
+  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+}
+
+// The chosen path, or an empty string when the user cancels.
+QString chosenPath(QFileDialog& dialog) {
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = dialog.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.front();
+}
+
+}  // namespace
+
+void configureOpenDialog(QFileDialog& dialog, const QString& title, const QString& startDir,
+                         const QString& proposedName, const QString& filter) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // A name that does not exist yet may be typed; the load then reports it.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(filter);
+  configureFileDialog(dialog, title, startDir, proposedName, filter);
   // Images copied from other systems often end in .NES.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
-  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
 }
 
 QString WidgetDialogs::openRomPath(const QString& title, const QString& startDir,
                                    const QString& proposedName, const QString& filter) {
   QFileDialog dialog(parent_);
   configureOpenDialog(dialog, title, startDir, proposedName, filter);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.front();
+  return chosenPath(dialog);
 }
 
 QString WidgetDialogs::saveFilePath(const QString& title, const QString& startDir,
                                     const QString& proposedName, const QString& filter) {
   QFileDialog dialog(parent_);
-  dialog.setWindowTitle(title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(filter);
-  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
-  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.front();
+  configureFileDialog(dialog, title, startDir, proposedName, filter);
+  return chosenPath(dialog);
 }
 
 QString WidgetDialogs::openDocumentPath(const QString& title, const QString& startDir,
                                         const QString& filter) {
   QFileDialog dialog(parent_);
-  dialog.setWindowTitle(title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(filter);
-  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
-  if (dialog.exec() != QDialog::Accepted) return {};
-  const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.front();
+  configureFileDialog(dialog, title, startDir, {}, filter);
+  return chosenPath(dialog);
 }
 
 void keepSettingsOutOfTheUsersConfiguration() {
