@@ -75,4 +75,38 @@ class EditorFixture : public ::testing::Test {
   EditorWindow window{dialogs, io};
 };
 
+// Field ids of a byte stat and a word stat.
+inline constexpr ControlId kByteField = 82;   // top_speed.car1.standart
+inline constexpr ControlId kWordField = 103;  // ai_accel.car1.standart
+
+// One recognised image on disk, which the test loads, edits and changes behind the editor's back.
+class RomOnDiskFixture : public EditorFixture {
+ public:
+  RomOnDiskFixture() { zentrax::test::writeFile(rom(), original); }
+  std::filesystem::path rom() const { return dir.file("zentrax.nes"); }
+  RomImage onDisk() const { return zentrax::test::readFile(rom()); }
+  static int stat(ControlId id) { return statSlotIndex(id); }
+  static std::string nameOf(ControlId id) { return statName(stat(id)); }
+  std::uint32_t loadedValue(ControlId id) const {
+    return static_cast<std::uint32_t>(decode(original, kRecognisedLayout)[stat(id)]);
+  }
+  std::int64_t diskValue(ControlId id) const {
+    return decode(onDisk(), kRecognisedLayout)[stat(id)];
+  }
+  // Changes stats of the file on disk as another program would.
+  void changeOnDisk(const std::vector<std::pair<ControlId, std::int64_t>>& changes) {
+    RomImage image = onDisk();
+    StatValues values = decode(image, kRecognisedLayout);
+    StatSelection selection;
+    for (const auto& [id, value] : changes) {
+      values[stat(id)] = value;
+      selection.set(static_cast<std::size_t>(stat(id)));
+    }
+    ASSERT_TRUE(encodeInto(image, values, kRecognisedLayout, selection));
+    zentrax::test::writeFile(rom(), image);
+  }
+
+  const RomImage original = zentrax::test::makeRom();
+};
+
 }  // namespace zentrax::editor::test

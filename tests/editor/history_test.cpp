@@ -12,23 +12,12 @@
 namespace zentrax::editor::test {
 namespace {
 
-using zentrax::test::makeRom;
 using zentrax::test::readFile;
 using zentrax::test::sameBytes;
 using zentrax::test::writeFile;
 
-constexpr ControlId kByteField = 82;   // top_speed.car1.standart
-constexpr ControlId kWordField = 103;  // ai_accel.car1.standart
-
-class History : public EditorFixture {
+class History : public RomOnDiskFixture {
  public:
-  History() { writeFile(rom(), original); }
-  std::filesystem::path rom() const { return dir.file("zentrax.nes"); }
-  RomImage onDisk() const { return readFile(rom()); }
-  static std::string nameOf(ControlId id) { return statName(statSlotIndex(id)); }
-  std::int64_t loadedValue(ControlId id) const {
-    return decode(original, kRecognisedLayout)[statSlotIndex(id)];
-  }
   void clickUndo() { QTest::mouseClick(window.control(kUndoButton), Qt::LeftButton); }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> listed;
@@ -45,7 +34,6 @@ class History : public EditorFixture {
 
   // Each test starts with no history.
   const StateHome home{dir.file("state")};
-  const RomImage original = makeRom();
 };
 
 TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {

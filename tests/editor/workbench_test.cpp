@@ -24,50 +24,21 @@
 namespace zentrax::editor::test {
 namespace {
 
-using zentrax::test::makeRom;
 using zentrax::test::readFile;
 using zentrax::test::sameBytes;
 using zentrax::test::writeFile;
 
 const Message kPatched{"attention", "rom patched"};
 
-// Field ids of a byte stat and a word stat.
-constexpr ControlId kByteField = 82;   // top_speed.car1.standart
-constexpr ControlId kWordField = 103;  // ai_accel.car1.standart
-
-class Workbench : public EditorFixture {
+class Workbench : public RomOnDiskFixture {
  public:
-  Workbench() { writeFile(rom(), original); }
-  std::filesystem::path rom() const { return dir.file("zentrax.nes"); }
-  RomImage onDisk() const { return readFile(rom()); }
   ValueField* field(ControlId id) const { return qobject_cast<ValueField*>(window.control(id)); }
-  static int stat(ControlId id) { return statSlotIndex(id); }
-  std::uint32_t loadedValue(ControlId id) const {
-    return static_cast<std::uint32_t>(decode(original, kRecognisedLayout)[stat(id)]);
-  }
   QStringList panel() const { return window.pendingLines(); }
   void show() {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
-  // Changes stats of the file on disk as another program would.
-  void changeOnDisk(const std::vector<std::pair<ControlId, std::int64_t>>& changes) {
-    RomImage image = onDisk();
-    StatValues values = decode(image, kRecognisedLayout);
-    StatSelection selection;
-    for (const auto& [id, value] : changes) {
-      values[stat(id)] = value;
-      selection.set(static_cast<std::size_t>(stat(id)));
-    }
-    ASSERT_TRUE(encodeInto(image, values, kRecognisedLayout, selection));
-    writeFile(rom(), image);
-  }
-  std::int64_t diskValue(ControlId id) const {
-    return decode(onDisk(), kRecognisedLayout)[stat(id)];
-  }
-
-  const RomImage original = makeRom();
 };
 
 TEST_F(Workbench, SlotsAreBytesAndWordsAsTheFieldsUse) {
