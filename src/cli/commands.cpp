@@ -349,16 +349,6 @@ std::string pointTitle(const RestorePoint& point) {
   return title;
 }
 
-// The undo that reverted a point, 0 when none did.
-int undoneBy(const std::vector<RestorePoint>& points, int number) {
-  for (const RestorePoint& p : points) {
-    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
-      return p.number;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 int runHistory(const HistoryOptions& options, Console& console) {

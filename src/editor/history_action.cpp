@@ -26,16 +26,6 @@ QString timeOf(const std::string& iso) {
   return time;
 }
 
-// The undo that reverted a point, 0 when none did.
-int undoneBy(const std::vector<RestorePoint>& points, int number) {
-  for (const RestorePoint& p : points) {
-    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
-      return p.number;
-    }
-  }
-  return 0;
-}
-
 EditorMessage conflictMessage(const UndoResult& undo, const QString& path) {
   QStringList lines{QStringLiteral("the file changed since restore point %1; nothing was written:")
                         .arg(undo.undonePoint)};

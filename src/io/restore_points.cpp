@@ -106,6 +106,15 @@ const char* pointStateName(PointState state) {
   return kPointStateNames[static_cast<std::size_t>(state)];
 }
 
+int undoneBy(const std::vector<RestorePoint>& points, int number) {
+  for (const RestorePoint& p : points) {
+    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
+      return p.number;
+    }
+  }
+  return 0;
+}
+
 std::string romKey(const std::string& path) {
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);

@@ -45,6 +45,9 @@ struct RestorePoint {
   std::vector<StatChange> changes;
 };
 
+// The number of the completed undo that reverted a point, 0 when none did.
+int undoneBy(const std::vector<RestorePoint>& points, int number);
+
 const char* pointKindName(PointKind kind);
 const char* pointStateName(PointState state);
 
