@@ -100,9 +100,10 @@ void runSavePatchAction(const EditorContext& context) {
     return;
   }
   show(context.dialogs, QStringLiteral("attention"),
-       QStringLiteral("patch saved (%1)")
-           .arg(QString::fromUtf8(patchFormatName(format).data(),
-                                  static_cast<qsizetype>(patchFormatName(format).size()))));
+       QStringLiteral("patch saved as %1 (%2, %3 bytes); the rom file is unchanged")
+           .arg(target, QString::fromUtf8(patchFormatName(format).data(),
+                                          static_cast<qsizetype>(patchFormatName(format).size())))
+           .arg(patch.bytes.size()));
 }
 
 void runExportAction(const EditorContext& context) {
@@ -127,7 +128,8 @@ void runExportAction(const EditorContext& context) {
     show(context.dialogs, failed.title, failed.text);
     return;
   }
-  show(context.dialogs, QStringLiteral("attention"), QStringLiteral("stats exported"));
+  show(context.dialogs, QStringLiteral("attention"),
+       QStringLiteral("stats exported to %1").arg(target));
 }
 
 void runImportAction(const EditorContext& context) {

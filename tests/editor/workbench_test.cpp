@@ -255,9 +255,13 @@ TEST_F(Workbench, SavePatchWritesTheEditsAsAPatchAndLeavesTheRomAlone) {
     dialogs.messages.clear();
     QTest::mouseClick(window.control(kSavePatchButton), Qt::LeftButton);
     ASSERT_EQ(dialogs.saves.back().title, "save patch as");
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].title, "attention");
     const RomImage patch = readFile(dir.file(c.file));
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<Message>{
+                  {"attention", QStringLiteral("patch saved as %1 (%2, %3 bytes); the rom file is "
+                                               "unchanged")
+                                    .arg(qpath(dir.file(c.file)), c.ips ? "IPS" : "BPS")
+                                    .arg(patch.size())}}));
     const auto applied =
         c.ips ? zentrax::test::applyIps(patch, original) : zentrax::test::applyBps(patch, original);
     ASSERT_TRUE(applied.has_value());
