@@ -354,7 +354,7 @@ std::string pointTitle(const RestorePoint& point) {
 int runHistory(const HistoryOptions& options, Console& console) {
   std::vector<RestorePoint> points;
   const RestorePointStore store = RestorePointStore::fromEnvironment();
-  if (FileResult r = store.list(options.rom, points, console.io); !r.ok()) {
+  if (FileResult r = store.list(romKey(options.rom), points, console.io); !r.ok()) {
     console.err << kProgram << ": " << options.rom << ": cannot read the restore points in "
                 << store.folder().string() << "\n";
     return exitCodeFor(FileStatus::readFailed);

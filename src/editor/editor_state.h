@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/pending_edits.h"
+#include "io/restore_points.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::editor {
@@ -24,6 +25,14 @@ struct EditorState {
   std::optional<StatValues> loaded;
   // Stats the last patch refused to write because another program changed them too.
   std::vector<Conflict> conflicts;
+
+  // The history key of a path: resolved once for the path the field names, not at every patch
+  // and every refresh of the restore points.
+  const RomKey& romKeyFor(const QString& path);
+
+ private:
+  QString keyPath_;
+  std::optional<RomKey> key_;
 };
 
 }  // namespace zentrax::editor

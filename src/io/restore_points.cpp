@@ -115,11 +115,13 @@ int undoneBy(const std::vector<RestorePoint>& points, int number) {
   return 0;
 }
 
-std::string romKey(const std::string& path) {
+RomKey romKey(const std::string& path) {
+  // The ROM exists when its history is wanted, so canonical() serves, with one look at the
+  // path; a missing one keeps its absolute name.
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
+  std::filesystem::path absolute = std::filesystem::canonical(path, error);
   if (error) absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
+  return {error ? path : absolute.string()};
 }
 
 RestorePointStore RestorePointStore::fromEnvironment() {
@@ -135,8 +137,8 @@ RestorePointStore RestorePointStore::fromEnvironment() {
   return RestorePointStore({});
 }
 
-std::filesystem::path RestorePointStore::historyFile(const std::string& romPath) const {
-  const std::string key = romKey(romPath);
+std::filesystem::path RestorePointStore::historyFile(const RomKey& rom) const {
+  const std::string& key = rom.path;
   std::string base = std::filesystem::path(key).filename().string();
   if (base.size() > kMaxBaseName) base.resize(kMaxBaseName);
   // No hidden files and no line breaks in the name.
@@ -210,10 +212,10 @@ std::vector<RestorePoint> parseHistory(const std::string& text) {
   return points;
 }
 
-FileResult RestorePointStore::load(const std::string& key, std::vector<RestorePoint>& oldestFirst,
+FileResult RestorePointStore::load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst,
                                    FileIo& io) const {
   oldestFirst.clear();
-  const std::filesystem::path file = historyFile(key);
+  const std::filesystem::path file = historyFile(rom);
   const int fd = retryInterrupted(
       [&] { return io.open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY); });
   if (fd < 0) {
@@ -251,12 +253,11 @@ FileResult RestorePointStore::load(const std::string& key, std::vector<RestorePo
   return result;
 }
 
-FileResult RestorePointStore::store(const std::string& key,
-                                    const std::vector<RestorePoint>& oldestFirst,
+FileResult RestorePointStore::store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
                                     FileIo& io) const {
   if (folder_.empty()) return pointFailed(ENOENT);
   if (FileResult r = makeFolders(folder_, io); !r.ok()) return r;
-  const std::filesystem::path file = historyFile(key);
+  const std::filesystem::path file = historyFile(rom);
   // One temporary per history: writers of one ROM hold its lock, so they never meet here.
   std::string temporaryName = file.filename().string();
   temporaryName.insert(0, 1, '.');
@@ -292,37 +293,34 @@ FileResult RestorePointStore::store(const std::string& key,
   return result;
 }
 
-FileResult RestorePointStore::list(const std::string& romPath,
-                                   std::vector<RestorePoint>& newestFirst, FileIo& io) const {
+FileResult RestorePointStore::list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
+                                   FileIo& io) const {
   std::vector<RestorePoint> points;
-  if (FileResult r = load(romKey(romPath), points, io); !r.ok()) return r;
+  if (FileResult r = load(rom, points, io); !r.ok()) return r;
   newestFirst.assign(points.rbegin(), points.rend());
   return {};
 }
 
-FileResult RestorePointStore::record(const std::string& romPath, RestorePoint& point,
-                                     FileIo& io) const {
+FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point, FileIo& io) const {
   if (folder_.empty()) return pointFailed(ENOENT);
-  const std::string key = romKey(romPath);
   std::vector<RestorePoint> points;
-  if (FileResult r = load(key, points, io); !r.ok()) return pointFailed(r.error);
+  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r.error);
   int last = 0;
   for (const RestorePoint& p : points) last = std::max(last, p.number);
   point.number = last + 1;
-  point.rom = key;
+  point.rom = rom.path;
   point.time = utcNow();
   points.push_back(point);
   if (points.size() > static_cast<std::size_t>(kMaxRestorePoints)) {
     points.erase(points.begin(), points.end() - kMaxRestorePoints);
   }
-  return store(key, points, io);
+  return store(rom, points, io);
 }
 
-FileResult RestorePointStore::setState(const std::string& romPath, int number, PointState state,
+FileResult RestorePointStore::setState(const RomKey& rom, int number, PointState state,
                                        FileIo& io) const {
-  const std::string key = romKey(romPath);
   std::vector<RestorePoint> points;
-  if (FileResult r = load(key, points, io); !r.ok()) return pointFailed(r.error);
+  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r.error);
   bool found = false;
   for (RestorePoint& p : points) {
     if (p.number == number) {
@@ -331,7 +329,7 @@ FileResult RestorePointStore::setState(const std::string& romPath, int number, P
     }
   }
   if (!found) return pointFailed(ENOENT);
-  return store(key, points, io);
+  return store(rom, points, io);
 }
 
 }  // namespace zentrax

@@ -51,9 +51,12 @@ int undoneBy(const std::vector<RestorePoint>& points, int number);
 const char* pointKindName(PointKind kind);
 const char* pointStateName(PointState state);
 
-// The absolute path a ROM's history is filed under: symlinks resolved, so that every name of the
-// file finds the same history.
-std::string romKey(const std::string& path);
+// A ROM's absolute path with its symlinks resolved: one history per file, whatever name it is
+// given by. Resolved once for the several steps of one write.
+struct RomKey {
+  std::string path;
+};
+RomKey romKey(const std::string& path);
 
 class RestorePointStore {
  public:
@@ -64,22 +67,21 @@ class RestorePointStore {
 
   const std::filesystem::path& folder() const { return folder_; }
   // The history file of a ROM: its base name, cut short, and a hash of its absolute path.
-  std::filesystem::path historyFile(const std::string& romPath) const;
+  std::filesystem::path historyFile(const RomKey& rom) const;
 
   // The points of a ROM, newest first; none when it has no history yet.
-  FileResult list(const std::string& romPath, std::vector<RestorePoint>& newestFirst,
+  FileResult list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
                   FileIo& io = systemFileIo()) const;
   // Appends point (its number and time are filled in) and flushes the history to disk; the
   // oldest points beyond kMaxRestorePoints are dropped. restorePointFailed when it cannot.
-  FileResult record(const std::string& romPath, RestorePoint& point,
-                    FileIo& io = systemFileIo()) const;
+  FileResult record(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;
   // Sets the state of one point, rewriting the history the same way.
-  FileResult setState(const std::string& romPath, int number, PointState state,
+  FileResult setState(const RomKey& rom, int number, PointState state,
                       FileIo& io = systemFileIo()) const;
 
  private:
-  FileResult load(const std::string& key, std::vector<RestorePoint>& oldestFirst, FileIo& io) const;
-  FileResult store(const std::string& key, const std::vector<RestorePoint>& oldestFirst,
+  FileResult load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst, FileIo& io) const;
+  FileResult store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
                    FileIo& io) const;
 
   std::filesystem::path folder_;

@@ -231,6 +231,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
 
   const RestorePointStore store =
       options.store ? *options.store : RestorePointStore::fromEnvironment();
+  const RomKey rom = !options.restorePoint ? RomKey{} : options.rom ? *options.rom : romKey(path);
   if (options.restorePoint) {
     RestorePoint point;
     point.program = options.program;
@@ -239,7 +240,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
     point.state = outcome.changes.empty() ? PointState::complete : PointState::interrupted;
     point.changes = outcome.changes;
     // On disk before the first byte of the ROM changes, or nothing is written.
-    if (FileResult r = store.record(path, point, io); !r.ok()) {
+    if (FileResult r = store.record(rom, point, io); !r.ok()) {
       outcome.result = r;
       return outcome;
     }
@@ -285,7 +286,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
     if (restored) {
       outcome.rolledBack = true;
       if (outcome.restorePoint != 0) {
-        store.setState(path, outcome.restorePoint, PointState::rolledBack, io);
+        store.setState(rom, outcome.restorePoint, PointState::rolledBack, io);
       }
     } else {
       // The point stays interrupted: undo finishes the job.
@@ -312,7 +313,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
   }
   if (outcome.restorePoint != 0) {
     outcome.pointComplete =
-        store.setState(path, outcome.restorePoint, PointState::complete, io).ok();
+        store.setState(rom, outcome.restorePoint, PointState::complete, io).ok();
   }
   return outcome;
 }
@@ -358,7 +359,7 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
   const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {
     // Read under the ROM's lock: no other writer adds a point meanwhile.
     std::vector<RestorePoint> newestFirst;
-    if (historyResult = store.list(path, newestFirst, io); !historyResult.ok()) {
+    if (historyResult = store.list(romKey(path), newestFirst, io); !historyResult.ok()) {
       historyRead = false;
       return std::nullopt;
     }

@@ -53,6 +53,8 @@ struct WriteOptions {
   bool restorePoint = true;
   // Where the points go; the environment's folder when not given.
   std::optional<RestorePointStore> store;
+  // The ROM's history key when the caller has resolved it already; resolved here otherwise.
+  std::optional<RomKey> rom;
   // For an undo: the point it reverts. The undo is recorded even when it changes nothing, so
   // that the next undo goes further back.
   int undoes = 0;

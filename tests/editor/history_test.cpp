@@ -21,7 +21,7 @@ class History : public RomOnDiskFixture {
   void clickUndo() { QTest::mouseClick(window.control(kUndoButton), Qt::LeftButton); }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> listed;
-    EXPECT_TRUE(RestorePointStore::fromEnvironment().list(rom().string(), listed).ok());
+    EXPECT_TRUE(RestorePointStore::fromEnvironment().list(romKey(rom().string()), listed).ok());
     return listed;
   }
   // Patches the file from the window: the field edited, then "patch rom".

@@ -51,7 +51,7 @@ class RestorePointTest : public ::testing::Test {
   }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> list;
-    EXPECT_TRUE(store_.list(path_, list).ok());
+    EXPECT_TRUE(store_.list(romKey(path_), list).ok());
     return list;
   }
 
@@ -85,7 +85,7 @@ TEST_F(RestorePointTest, WriteWriteUndoUndoGivesTheFirstFileBack) {
   EXPECT_EQ(list[1].undoes, 2);
   EXPECT_EQ(list[3].kind, PointKind::set);
   EXPECT_EQ(list[3].program, "zentrax-stats");
-  EXPECT_EQ(list[3].rom, romKey(path_));
+  EXPECT_EQ(list[3].rom, romKey(path_).path);
   EXPECT_EQ(list[3].state, PointState::complete);
   const RomStats before{kRecognisedLayout, decode(original_, kRecognisedLayout)};
   EXPECT_EQ(list[3].changes,
@@ -169,7 +169,7 @@ class PointCheckingIo : public ForwardingFileIo {
     if (!checked_) {
       checked_ = true;
       std::vector<RestorePoint> points;
-      EXPECT_TRUE(store_.list(rom_, points).ok());
+      EXPECT_TRUE(store_.list(romKey(rom_), points).ok());
       found_ = !points.empty() && points[0].state == PointState::interrupted &&
                !points[0].changes.empty() &&
                statName(points[0].changes[0].stat) == "base_top_speed";
@@ -213,9 +213,10 @@ TEST_F(RestorePointTest, TheEnvironmentsStateFolderIsUsedByDefault) {
   options_.store.reset();
   ASSERT_TRUE(set({{kBase, 5}}).ok());
   std::vector<RestorePoint> list;
-  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(path_, list).ok());
+  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(path_), list).ok());
   EXPECT_EQ(list.size(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(RestorePointStore::fromEnvironment().historyFile(path_)));
+  EXPECT_TRUE(
+      std::filesystem::exists(RestorePointStore::fromEnvironment().historyFile(romKey(path_))));
 }
 
 TEST_F(RestorePointTest, OnlyTheNewestPointsAreKept) {
