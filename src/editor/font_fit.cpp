@@ -41,7 +41,8 @@ QFont largestFittingFont(const QFont& base, const std::function<bool(const QFont
   // Every size tried loads a font engine, the costly part of building the window, so the search
   // walks from the guess rather than from the base size.
   constexpr int kSmallest = 6;
-  const int largest = QFontInfo(base).pixelSize();
+  // A size set in pixels needs no font engine to be known.
+  const int largest = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
   int pixels = std::clamp(guess > 0 ? guess : largest, kSmallest, std::max(largest, kSmallest));
   QFont font = base;
   font.setPixelSize(pixels);

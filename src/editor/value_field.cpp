@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <algorithm>
@@ -55,47 +54,17 @@ QStyle* valueFieldStyle() {
   return style;
 }
 
-// The text box: at rest, text wider than the box is elided instead of cut at the edge.
-class FieldTextBox final : public QLineEdit {
- public:
-  using QLineEdit::QLineEdit;
-
-  int room() const {
-    const QMargins margins = textMargins();
-    return contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditMargin - 1;
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    const QString shown = text();
-    if (hasFocus() || fontMetrics().horizontalAdvance(shown) <= room()) {
-      QLineEdit::paintEvent(event);
-      return;
-    }
-    QPainter painter(this);
-    QStyleOptionFrame panel;
-    initStyleOption(&panel);
-    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
-    const QMargins margins = textMargins();
-    const QRect area = contentsRect().marginsRemoved(margins).adjusted(kLineEditMargin, 0,
-                                                                       -kLineEditMargin - 1, 0);
-    painter.setPen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(shown, Qt::ElideRight, area.width()));
-  }
-};
-
 }  // namespace
 
 ValueField::ValueField(QWidget* parent) : QAbstractSpinBox(parent) {
   setStyle(valueFieldStyle());
-  auto* box = new FieldTextBox(this);
-  setLineEdit(box);
+  QLineEdit* box = lineEdit();
   // The field's own frame holds the text box; its inner margin is given back to the text.
   box->setTextMargins(-kLineEditMargin, 0, -kLineEditMargin, 0);
   // A dropped file is for the window, not for the text.
   box->setAcceptDrops(false);
+  // At rest, text wider than the box is elided instead of cut at the edge (see eventFilter).
+  box->installEventFilter(this);
   setAcceptDrops(false);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -154,6 +123,38 @@ void ValueField::wheelEvent(QWheelEvent* event) {
   QAbstractSpinBox::wheelEvent(event);
 }
 
+bool ValueField::eventFilter(QObject* watched, QEvent* event) {
+  QLineEdit* box = lineEdit();
+  if (watched != box || event->type() != QEvent::Paint || box->hasFocus()) {
+    return QAbstractSpinBox::eventFilter(watched, event);
+  }
+  const QString shown = textAtRest();
+  if (shown == box->text()) return QAbstractSpinBox::eventFilter(watched, event);
+  // Painted here instead of by the text box, which would show the text cut at its right edge:
+  // "65535" must never read as "6553".
+  QPainter painter(box);
+  const QPalette::ColorGroup group = box->isEnabled() ? QPalette::Active : QPalette::Disabled;
+  painter.fillRect(box->rect(), box->palette().brush(group, QPalette::Base));
+  painter.setPen(box->palette().color(group, QPalette::Text));
+  painter.drawText(restArea(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  return true;
+}
+
+QRect ValueField::restArea() const {
+  const QLineEdit* box = lineEdit();
+  return box->contentsRect()
+      .marginsRemoved(box->textMargins())
+      .adjusted(kLineEditMargin, 0, -kLineEditMargin - 1, 0);
+}
+
+QString ValueField::textAtRest() const {
+  const QString text = lineEdit()->text();
+  const int room = restArea().width();
+  const QFontMetrics metrics = lineEdit()->fontMetrics();
+  if (metrics.horizontalAdvance(text) <= room) return text;
+  return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
 int ValueField::textRoom() const {
   // Taken from the style rather than the text box, so that it holds before the field is shown.
   QStyleOptionSpinBox option;
@@ -186,9 +187,12 @@ QFont wordFieldFont(const QFont& base, int room) {
   condensed.setFamilies({QStringLiteral("DejaVu Sans Condensed"), base.family()});
   condensed.setPixelSize(std::max(QFontInfo(base).pixelSize(), kLegible));
   const QString widest = QStringLiteral("65535");
-  QFont fitted = largestFittingFont(condensed, [&](const QFont& font) {
-    return QFontMetrics(font).horizontalAdvance(widest) <= room;
-  });
+  // Every size tried loads a font engine: the search starts at the smallest legible size, where
+  // five digits fit a field's room, and walks up.
+  QFont fitted = largestFittingFont(
+      condensed,
+      [&](const QFont& font) { return QFontMetrics(font).horizontalAdvance(widest) <= room; },
+      kLegible);
   if (QFontInfo(fitted).pixelSize() < kLegible) fitted.setPixelSize(kLegible);
   return fitted;
 }

@@ -40,6 +40,9 @@ class ValueField : public QAbstractSpinBox {
 
   // Width in pixels that text may take in the box without scrolling.
   int textRoom() const;
+  // What the field shows while it does not have the focus: its text, or the text elided with
+  // "…" where it does not fit, never cut so that it reads as another number.
+  QString textAtRest() const;
   // The largest size of its font, no larger than now, at which the sample fits the box.
   QFont fittingFont(const QString& sample) const;
   void fitFontTo(const QString& sample);
@@ -50,9 +53,12 @@ class ValueField : public QAbstractSpinBox {
 
  protected:
   StepEnabled stepEnabled() const override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // Where the text stands in the text box.
+  QRect restArea() const;
   // The number the arrows start from.
   std::int64_t stepBase() const;
 

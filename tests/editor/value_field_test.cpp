@@ -98,6 +98,24 @@ TEST_F(ShownField, TypingScrollsSoThatAnyTextCanBeTyped) {
   EXPECT_GT(field->textBox()->fontMetrics().horizontalAdvance("%11111111"), field->textRoom());
 }
 
+TEST_F(ShownField, AtRestTextTooWideIsElidedNeverCut) {
+  const struct {
+    const char* text;
+    bool fits;
+  } cases[] = {{"255", true}, {"300", true}, {"%11111111", false}, {"12345678901234567890", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    field->setText(QString::fromUtf8(c.text));
+    const QString shown = field->textAtRest();
+    if (c.fits) {
+      EXPECT_EQ(shown, QString::fromUtf8(c.text));
+    } else {
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+      EXPECT_LE(field->textBox()->fontMetrics().horizontalAdvance(shown), field->textRoom());
+    }
+  }
+}
+
 TEST_F(ShownField, LeavingTheFieldKeepsItsText) {
   field->setText("abc");
   QWidget other(&window);
