@@ -143,9 +143,6 @@ FileResult patchRom(const std::string& path, const StatValues& values,
       io);
 }
 
-}  // namespace zentrax
-
-namespace zentrax {
 namespace {
 
 // The value each stat holds in the open file, read back byte by byte.
@@ -330,15 +327,6 @@ WriteOutcome patchRom(const std::string& path, const StatValues& values,
 
 namespace {
 
-bool isUndone(const std::vector<RestorePoint>& points, int number) {
-  for (const RestorePoint& p : points) {
-    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool undoInterrupted(const std::vector<RestorePoint>& points, int number) {
   for (const RestorePoint& p : points) {
     if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::interrupted) {
@@ -366,7 +354,7 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
     const RestorePoint* target = nullptr;
     for (const RestorePoint& p : newestFirst) {
       if (p.kind == PointKind::undo || p.state == PointState::rolledBack) continue;
-      if (isUndone(newestFirst, p.number)) continue;
+      if (undoneBy(newestFirst, p.number) != 0) continue;
       target = &p;
       break;
     }
