@@ -358,8 +358,8 @@ TEST_F(ZentraxStatsTest, FilesThatCannotBeOpened) {
   EXPECT_FALSE(std::filesystem::exists(missing)) << "set created the file";
   EXPECT_TRUE(failedWith(runTool({"set", folder, "base_top_speed=1"}), kExitUnreadable,
                          "not a regular file"));
-  EXPECT_TRUE(
-      failedWith(runTool({"show", put("empty.nes", RomImage{})}), kExitUnreadable, "the file is empty"));
+  EXPECT_TRUE(failedWith(runTool({"show", put("empty.nes", RomImage{})}), kExitUnreadable,
+                         "the file is empty"));
 }
 
 TEST_F(ZentraxStatsTest, AnEmptyFileGivesAFixedStatusAndMessage) {
