@@ -72,6 +72,7 @@ enum class IndexNames { none, motor, tire, carMotor };
 inline constexpr int kMotorCount = 7;
 inline constexpr int kTireCount = 5;
 inline constexpr int kCarCount = 3;
+inline constexpr int kCarStatCount = kCarCount * kMotorCount;  // k = 7 j + m
 
 inline constexpr std::array<std::string_view, kMotorCount> kMotorNames{
     "standart", "red", "black", "silver", "gold", "hyper", "mega"};
@@ -104,10 +105,10 @@ inline constexpr std::array<GroupDef, 6> kGroups{{
     {StatGroup::tiresYellowAiRare, &StatLayout::tires, 2 * kTireCount, kTireCount, 2, 0,
      SlotWidth::word, 0, 2, "tires.yellow_ai_rare", IndexNames::tire},
     // Three-byte records; only the middle byte is the top speed.
-    {StatGroup::topSpeed, &StatLayout::topSpeed, 0, kCarCount* kMotorCount, 3, 1, SlotWidth::byte,
-     0, 3, "top_speed", IndexNames::carMotor},
-    {StatGroup::aiAccel, &StatLayout::aiAccel, 0, kCarCount* kMotorCount, 2, 0, SlotWidth::word, 0,
-     4, "ai_accel", IndexNames::carMotor},
+    {StatGroup::topSpeed, &StatLayout::topSpeed, 0, kCarStatCount, 3, 1, SlotWidth::byte, 0, 3,
+     "top_speed", IndexNames::carMotor},
+    {StatGroup::aiAccel, &StatLayout::aiAccel, 0, kCarStatCount, 2, 0, SlotWidth::word, 0, 4,
+     "ai_accel", IndexNames::carMotor},
 }};
 
 inline constexpr int kTableCount = 5;
