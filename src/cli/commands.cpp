@@ -115,7 +115,7 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
     if (int status = writeOutput(patch.path, made.bytes, inputs, console); status != kExitOk) {
       return status;
     }
-    note = "wrote " + std::string(patch.format == PatchFormat::ips ? "IPS" : "BPS") + " patch " +
+    note = "wrote " + std::string(patchFormatName(patch.format)) + " patch " +
            (toStandardOutput ? "to standard output" : patch.path) + " (" +
            std::to_string(made.bytes.size()) + " bytes); " + rom + " left unchanged\n";
   }
