@@ -32,6 +32,19 @@ class History : public RomOnDiskFixture {
     ASSERT_EQ(dialogs.messages, (std::vector<Message>{{"attention", "rom patched"}}));
   }
 
+  // Sets one stat as zentrax-stats set would, with or without a restore point.
+  void setAsTheToolWould(ControlId id, std::int64_t value, bool restorePoint) {
+    StatValues values{};
+    StatSelection selection;
+    values[stat(id)] = value;
+    selection.set(static_cast<std::size_t>(stat(id)));
+    WriteOptions options;
+    options.program = "zentrax-stats";
+    options.kind = PointKind::set;
+    options.restorePoint = restorePoint;
+    ASSERT_TRUE(patchRom(rom().string(), values, selection, options).ok());
+  }
+
   // Each test starts with no history.
   const StateHome home{dir.file("state")};
 };
@@ -99,15 +112,7 @@ TEST_F(History, UndoOverALaterChangeRefusesAndNamesTheStat) {
   load(rom());
   patchFromWindow(kByteField, "77");
   // Another program changes the stat since.
-  StatValues values{};
-  StatSelection selection;
-  values[statSlotIndex(kByteField)] = 88;
-  selection.set(static_cast<std::size_t>(statSlotIndex(kByteField)));
-  WriteOptions options;
-  options.program = "zentrax-stats";
-  options.kind = PointKind::set;
-  options.restorePoint = false;
-  ASSERT_TRUE(patchRom(rom().string(), values, selection, options).ok());
+  setAsTheToolWould(kByteField, 88, false);
   const RomImage changed = onDisk();
 
   dialogs.messages.clear();
@@ -124,14 +129,7 @@ TEST_F(History, UndoOverALaterChangeRefusesAndNamesTheStat) {
 TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
   load(rom());
   patchFromWindow(kByteField, "77");
-  StatValues values{};
-  StatSelection selection;
-  values[statSlotIndex(kWordField)] = 4321;
-  selection.set(static_cast<std::size_t>(statSlotIndex(kWordField)));
-  WriteOptions options;
-  options.program = "zentrax-stats";
-  options.kind = PointKind::set;
-  ASSERT_TRUE(patchRom(rom().string(), values, selection, options).ok());
+  setAsTheToolWould(kWordField, 4321, true);
   // A load shows the file as it is now, history included.
   load(rom());
   const QStringList shown = window.historyShown();
