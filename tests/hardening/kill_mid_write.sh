@@ -5,16 +5,7 @@
 # for byte. Exits 77 (skipped) where ptrace is not allowed.
 # Usage: kill_mid_write.sh ZENTRAX_STATS MAKE_TEST_ROM
 set -u
-stats=$1
-make_rom=$2
-
-command -v strace >/dev/null || { echo "strace is not installed"; exit 77; }
-strace -o /dev/null true 2>/dev/null || { echo "ptrace is not allowed here"; exit 77; }
-
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-export XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config"
-rom="$dir/game.nes"
+source "$(dirname "$0")/strace_setup.sh" "$@"
 
 fail() {
   echo "FAIL: $*"
