@@ -44,15 +44,7 @@ constexpr std::array kStatusTexts{
                false},
 };
 
-// The rows stand in the order of the statuses, so that a status is its own row number.
-constexpr bool inStatusOrder() {
-  for (std::size_t i = 0; i < kStatusTexts.size(); ++i) {
-    if (static_cast<std::size_t>(kStatusTexts[i].status) != i) return false;
-  }
-  return true;
-}
-static_assert(inStatusOrder());
-static_assert(kStatusTexts.size() == static_cast<std::size_t>(FileStatus::sameAsInput) + 1);
+static_assert(oneRowPerStatusInOrder(kStatusTexts));
 
 const StatusText& textFor(FileStatus status) {
   return kStatusTexts[static_cast<std::size_t>(status)];

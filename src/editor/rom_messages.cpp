@@ -75,21 +75,10 @@ constexpr std::array kMessages{
                "the output is the rom file itself; nothing was written", Reason::none},
 };
 
-// The rows stand in the order of the statuses, so that a status is its own row number.
-constexpr bool inStatusOrder() {
-  for (std::size_t i = 0; i < kMessages.size(); ++i) {
-    if (static_cast<std::size_t>(kMessages[i].status) != i) return false;
-  }
-  return true;
-}
-static_assert(inStatusOrder());
-static_assert(kMessages.size() == static_cast<std::size_t>(FileStatus::sameAsInput) + 1);
+static_assert(oneRowPerStatusInOrder(kMessages));
 
 const MessageRow& rowFor(FileStatus status) {
-  const auto row = static_cast<std::size_t>(status);
-  // A status that has no row yet reads as a failed open.
-  return row < kMessages.size() ? kMessages[row]
-                                : kMessages[static_cast<std::size_t>(FileStatus::openFailed)];
+  return kMessages[static_cast<std::size_t>(status)];
 }
 
 QString reasonOf(int error) {

@@ -2,6 +2,7 @@
 // a whole file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,6 +33,20 @@ enum class FileStatus {
   replacedWhileWriting,  // the path names another file now: the change went into the replaced copy
   sameAsInput,           // the output would overwrite a file the command reads; nothing was written
 };
+
+inline constexpr std::size_t kFileStatusCount =
+    static_cast<std::size_t>(FileStatus::sameAsInput) + 1;
+
+// True when a front end's table has one row per status, in the order of the statuses, so that a
+// status is its own row number.
+template <typename Rows>
+constexpr bool oneRowPerStatusInOrder(const Rows& rows) {
+  if (rows.size() != kFileStatusCount) return false;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (static_cast<std::size_t>(rows[i].status) != i) return false;
+  }
+  return true;
+}
 
 // What a failed open(), with this errno, means for the user.
 FileStatus openStatus(int error);

@@ -565,8 +565,7 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
 }
 
 TEST(StatusText, EveryStatusHasAMessageAndOnlyOkExitsWithZero) {
-  for (int s = static_cast<int>(FileStatus::ok); s <= static_cast<int>(FileStatus::sameAsInput);
-       ++s) {
+  for (int s = 0; s < static_cast<int>(kFileStatusCount); ++s) {
     const auto status = static_cast<FileStatus>(s);
     EXPECT_TRUE(hasMessage(status)) << s;
     EXPECT_EQ(exitCodeFor(status) == 0, status == FileStatus::ok) << s;
