@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/status_text.h"
+#include "io/rom_image.h"
 #include "io/rom_stats.h"
 #include "patch/apply.h"
 #include "stats/dump.h"
@@ -11,51 +12,24 @@
 namespace zentrax {
 namespace {
 
-// The layout and stats of an image in memory, with the statuses the file readers give.
-FileResult statsOf(const RomImage& image, RomStats& stats) {
-  const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return {FileStatus::notRecognised, 0};
-  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort, 0};
-  stats.layout = *layout;
-  stats.values = decode(image, *layout);
-  return {};
-}
-
-bool inside(std::uint64_t offset, const StatLayout& layout) {
-  const std::uint64_t signature = signatureOffset(layout);
-  if (offset >= signature && offset < signature + kSignatureSize) return true;
-  for (const ByteRange& range : tableRanges(layout)) {
-    if (offset >= range.offset && offset < range.end()) return true;
-  }
-  return false;
-}
-
 // "outside the stat tables: 3 bytes change, 1 of them in the header; the length changes from
-// 262160 to 262176 bytes". Bytes past the end of the shorter image count as changed. A byte is
-// inside when it lies in a table or the signature of either image's layout.
+// 262160 to 262176 bytes".
 std::string outsideLine(const RomImage& before, const StatLayout& beforeLayout,
                         const RomImage& after, const StatLayout& afterLayout) {
-  const bool headered = dumpShape(before).header != HeaderKind::none;
-  const std::size_t length = std::max(before.size(), after.size());
-  std::uint64_t changed = 0;
-  std::uint64_t inHeader = 0;
-  for (std::size_t i = 0; i < length; ++i) {
-    const bool same = i < before.size() && i < after.size() && before[i] == after[i];
-    if (same || inside(i, beforeLayout) || inside(i, afterLayout)) continue;
-    ++changed;
-    if (headered && i < kInesHeaderSize) ++inHeader;
-  }
+  const OutsideChanges outside = outsideChanges(before, beforeLayout, after, afterLayout);
+  const std::uint64_t changed = outside.changed;
   std::string line = "outside the stat tables: ";
   if (changed == 0) {
     line += "no byte changes";
   } else {
     line += std::to_string(changed) + (changed == 1 ? " byte changes" : " bytes change");
-    line += inHeader == 0 ? ", none in the header"
-                          : ", " + std::to_string(inHeader) + " of them in the header";
+    line += outside.inHeader == 0
+                ? ", none in the header"
+                : ", " + std::to_string(outside.inHeader) + " of them in the header";
   }
-  if (before.size() != after.size()) {
-    line += "; the length changes from " + std::to_string(before.size()) + " to " +
-            std::to_string(after.size()) + " bytes";
+  if (outside.lengthBefore != outside.lengthAfter) {
+    line += "; the length changes from " + std::to_string(outside.lengthBefore) + " to " +
+            std::to_string(outside.lengthAfter) + " bytes";
   }
   return line + "\n";
 }
@@ -79,7 +53,7 @@ int diffPatch(const DiffOptions& options, const RomImage& image, const RomStats&
     return kExitUsage;
   }
   RomStats patched;
-  if (FileResult r = statsOf(applied.image, patched); !r.ok()) {
+  if (FileResult r = statsOfImage(applied.image, patched); !r.ok()) {
     console.usage(options.second + ": the patched image is " +
                   (r.status == FileStatus::tooShort ? "too short to hold every stat table"
                                                     : "not a recognised Zentrax image"));
@@ -103,7 +77,7 @@ int runDiff(const DiffOptions& options, Console& console) {
   RomImage image;
   RomStats first;
   FileResult r = readWholeFile(options.first, image, console.io);
-  if (r.ok()) r = statsOf(image, first);
+  if (r.ok()) r = statsOfImage(image, first);
   if (!r.ok() && r.status == FileStatus::notRecognised && patchFormatOf(image)) {
     console.usage(options.first + ": a patch, not an image; give the image first: " + kProgram +
                   " diff ROM PATCH");
@@ -122,7 +96,7 @@ int runDiff(const DiffOptions& options, Console& console) {
     return diffPatch(options, image, first, other, *format, console);
   }
   RomStats second;
-  if (r = statsOf(other, second); !r.ok()) {
+  if (r = statsOfImage(other, second); !r.ok()) {
     console.fail(options.second, r);
     return kExitUsage;
   }

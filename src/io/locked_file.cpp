@@ -133,10 +133,28 @@ FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+FileResult fileIdentity(const std::string& path, FileIdentity& identity, FileIo& io) {
+  struct ::stat info {};
+  if (retryInterrupted([&] { return io.stat(path.c_str(), &info); }) != 0) {
+    return failure(openStatus(errno));
+  }
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return {};
+}
+
+bool isNonEmptyFile(const std::string& path, FileIo& io) {
+  struct ::stat info {};
+  if (path.empty() || retryInterrupted([&] { return io.stat(path.c_str(), &info); }) != 0) {
+    return false;
+  }
+  return S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
-                         std::uint64_t limit) {
+                         std::uint64_t limit, FileIdentity* identity) {
   LockedFile file(io);
   if (FileResult opened = file.open(path, OpenMode::read); !opened.ok()) return opened;
+  if (identity != nullptr) *identity = file.identity();
   const std::uint64_t length = file.size();
   if (length == 0) return failure(FileStatus::empty, 0);
   if (length > limit) return failure(FileStatus::tooLarge, EFBIG);

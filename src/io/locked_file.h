@@ -58,6 +58,21 @@ struct FileResult {
   bool ok() const { return status == FileStatus::ok; }
 };
 
+// Which file a path names: two names of one file have the same identity, and a file put in the
+// place of another (moved over it, a symlink re-pointed) has another.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file path names now, following symlinks.
+FileResult fileIdentity(const std::string& path, FileIdentity& identity,
+                        FileIo& io = systemFileIo());
+
+// Whether path names a regular file holding at least one byte.
+bool isNonEmptyFile(const std::string& path, FileIo& io = systemFileIo());
+
 enum class OpenMode {
   read,       // existing file, read only, under a shared lock: readers do not keep off readers
   readWrite,  // existing file, read and write, under an exclusive lock; never created
@@ -82,6 +97,9 @@ class LockedFile {
   // The identity of the open file, to tell whether a path still names it.
   dev_t device() const { return device_; }
   ino_t inode() const { return inode_; }
+  FileIdentity identity() const {
+    return {static_cast<std::uint64_t>(device_), static_cast<std::uint64_t>(inode_)};
+  }
 
   // Reads exactly out.size() bytes; tooShort when the file ends first.
   FileResult readAt(std::uint64_t offset, std::span<std::uint8_t> out);
@@ -107,8 +125,10 @@ FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes);
 inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;
 
 // Reads the whole file into bytes, under a shared lock. bytes is replaced only on success;
-// an empty file is `empty`, one larger than limit `tooLarge`.
+// an empty file is `empty`, one larger than limit `tooLarge` (unread). When identity is given,
+// it receives the identity of the file opened, once it is open.
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize);
+                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize,
+                         FileIdentity* identity = nullptr);
 
 }  // namespace zentrax

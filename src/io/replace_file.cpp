@@ -139,7 +139,11 @@ FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t
   }
   if (S_ISDIR(info.st_mode)) return {FileStatus::notAFile, EISDIR};
   if (S_ISREG(info.st_mode)) {
-    if ((info.st_mode & S_IWUSR) == 0) return {FileStatus::accessDenied, EACCES};
+    // The replacement is a new file of this user's: another user's file would change hands, so
+    // it is refused like one its owner may not write.
+    if (info.st_uid != ::geteuid() || (info.st_mode & S_IWUSR) == 0) {
+      return {FileStatus::accessDenied, EACCES};
+    }
     return replaceWith(target, bytes, true, info.st_mode & 07777, io);
   }
 

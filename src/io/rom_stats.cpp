@@ -94,6 +94,7 @@ FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
   const std::vector<ReadArea> view = areas.view();
   stats.layout = layout;
   stats.values = decodeAreas(view, layout);
+  stats.file = file.identity();
   return {};
 }
 

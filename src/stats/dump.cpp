@@ -1,5 +1,7 @@
 #include "stats/dump.h"
 
+#include <algorithm>
+
 namespace zentrax {
 
 DumpShape dumpShape(std::span<const std::uint8_t> firstBytes) {
@@ -85,6 +87,35 @@ std::string describeShift(const StatLayout& layout) {
     return " (headerless: every offset 16 bytes earlier)";
   }
   return "";
+}
+
+namespace {
+
+bool insideStats(std::uint64_t offset, const StatLayout& layout) {
+  const std::uint64_t signature = signatureOffset(layout);
+  if (offset >= signature && offset < signature + kSignatureSize) return true;
+  for (const ByteRange& range : tableRanges(layout)) {
+    if (offset >= range.offset && offset < range.end()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+OutsideChanges outsideChanges(std::span<const std::uint8_t> before, const StatLayout& beforeLayout,
+                              std::span<const std::uint8_t> after, const StatLayout& afterLayout) {
+  OutsideChanges changes;
+  changes.lengthBefore = before.size();
+  changes.lengthAfter = after.size();
+  const bool headered = dumpShape(before).header != HeaderKind::none;
+  const std::size_t length = std::max(before.size(), after.size());
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool same = i < before.size() && i < after.size() && before[i] == after[i];
+    if (same || insideStats(i, beforeLayout) || insideStats(i, afterLayout)) continue;
+    ++changes.changed;
+    if (headered && i < kInesHeaderSize) ++changes.inHeader;
+  }
+  return changes;
 }
 
 }  // namespace zentrax

@@ -44,6 +44,19 @@ std::int64_t layoutShift(const StatLayout& layout);
 // 512 bytes later behind a trainer, 16 bytes earlier without a header; nothing otherwise.
 std::optional<StatLayout> alternativeLayout(const DumpShape& shape);
 
+// What a change of an image does outside the stat tables and the signature: the bytes that
+// differ (a byte past the end of the shorter image counts as changed), how many of them lie in
+// the iNES header, and the two lengths. A byte counts as inside when it lies in a table or the
+// signature of either image's layout.
+struct OutsideChanges {
+  std::uint64_t changed = 0;
+  std::uint64_t inHeader = 0;
+  std::uint64_t lengthBefore = 0;
+  std::uint64_t lengthAfter = 0;
+};
+OutsideChanges outsideChanges(std::span<const std::uint8_t> before, const StatLayout& beforeLayout,
+                              std::span<const std::uint8_t> after, const StatLayout& afterLayout);
+
 // "iNES 1.0", "NES 2.0 with a trainer", "headerless", ...
 std::string describeShape(const DumpShape& shape);
 // "", " (with a trainer: every offset 512 bytes later)", " (headerless: every offset 16 bytes

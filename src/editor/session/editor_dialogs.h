@@ -23,8 +23,8 @@ enum class FileDialogKind {
 // How to set up one file dialog.
 struct FileDialogSetup {
   FileDialogKind kind = FileDialogKind::openRom;
-  std::string title;     // UTF-8, e.g. "set path to Zentrax Nes rom file"
-  FileName startFolder;  // where the dialog starts; empty: wherever the window likes
+  std::string title;      // UTF-8, e.g. "set path to Zentrax Nes rom file"
+  FileName startFolder;   // where the dialog starts; empty: wherever the window likes
   FileName proposedName;  // the name it proposes, without a folder; empty for none
   // The one filter entry: its description, e.g. "rom file (*.nes)", and its patterns ("*.nes").
   // Patterns match regardless of case (a .NES file is listed too).

@@ -56,19 +56,19 @@ enum class SessionState {
 // How an action ended. Every action but setFieldText has shown its messages by the time it
 // returns; the status is for the window (and tests), which need not show anything more.
 enum class ActionStatus {
-  done,            // the action did what it was asked
-  cancelled,       // the user cancelled the file dialog; nothing changed
-  noPath,          // refused: the path names no file with a byte in it; nothing written
-  nothingLoaded,   // refused: no recognised file is loaded (none yet, failed, unknown)
-  fileChanged,     // refused: the path now names another file than the one loaded; load again
-  notRecognised,   // the file read is not the recognised revision (load: "Unknown ROM")
-  conflict,        // refused: edited stats were changed on disk too; nothing written
-  nothingToDo,     // no pending edit to save, or no restore point left to undo
-  readFailed,      // a file could not be read (see the message for which and why)
-  writeFailed,     // the ROM could not be (fully) written; the message says what it now holds
-  outputRefused,   // the output file is the ROM, may not be written, or is not a file
-  outputFailed,    // the output file could not be written; it is as it was
-  badDocument,     // the document or patch to import is malformed or for another image
+  done,           // the action did what it was asked
+  cancelled,      // the user cancelled the file dialog; nothing changed
+  noPath,         // refused: the path names no file with a byte in it; nothing written
+  nothingLoaded,  // refused: no recognised file is loaded (none yet, failed, unknown)
+  fileChanged,    // refused: the path now names another file than the one loaded; load again
+  notRecognised,  // the file read is not the recognised revision (load: "Unknown ROM")
+  conflict,       // refused: edited stats were changed on disk too; nothing written
+  nothingToDo,    // no pending edit to save, or no restore point left to undo
+  readFailed,     // a file could not be read (see the message for which and why)
+  writeFailed,    // the ROM could not be (fully) written; the message says what it now holds
+  outputRefused,  // the output file is the ROM, may not be written, or is not a file
+  outputFailed,   // the output file could not be written; it is as it was
+  badDocument,    // the document or patch to import is malformed or for another image
 };
 
 // How a value field is tinted.
@@ -81,7 +81,7 @@ enum class FieldMark {
 
 // What one value field shows.
 struct FieldView {
-  std::string text;     // UTF-8, as typed or as the session set it
+  std::string text;  // UTF-8, as typed or as the session set it
   FieldMark mark = FieldMark::none;
   std::string toolTip;  // "ai_accel.car1.red, 0..65535", and what is written when it warns
 };
@@ -113,6 +113,16 @@ struct Conflict {
   std::uint32_t field = 0;
   bool operator==(const Conflict&) const = default;
 };
+
+// The panel's lines and the tooltips, texts quoted up to kMaxQuotedChars:
+// "top_speed.car2.silver: file 12, field 300 -> writes 44 (does not fit 0..255)"
+std::string describeEdit(const PendingEdit& edit);
+// "top_speed.car2.silver: loaded 12, on disk 15, field 20"
+std::string describeConflict(const Conflict& conflict);
+// What the patch makes of the text, when it warns: "300 -> writes 44 (does not fit 0..255)".
+std::string describeReading(const std::string& text, const FieldReading& reading, int stat);
+// "ai_accel.car1.red, 0..65535", and on a second line what is written when the text warns.
+std::string fieldToolTip(int stat, const std::string& text);
 
 // Told when what a view shows has changed. Called before each message box an action shows and
 // once more when it ends, so that the window never stands behind a message in a stale state.
