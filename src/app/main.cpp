@@ -1,10 +1,13 @@
 // The editor's entry: one window, then Qt's event loop until the window is closed.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
@@ -23,6 +26,20 @@ void endOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
   }
   std::fprintf(stderr, "zentrax-editor: %s\n", qPrintable(message.trimmed()));
   std::_Exit(1);
+}
+
+// The argument Qt read as file, as the bytes the command line gave, made absolute.
+std::string commandLineFile(int argc, char** argv, const QString& file) {
+  std::string bytes = QFile::encodeName(file).toStdString();
+  for (int i = argc - 1; i > 0; --i) {
+    if (QFile::decodeName(argv[i]) == file) {
+      bytes = argv[i];
+      break;
+    }
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(bytes, error);
+  return error ? bytes : absolute.lexically_normal().string();
 }
 
 }  // namespace
@@ -51,8 +68,9 @@ int main(int argc, char** argv) {
   window.show();
   if (!files.isEmpty()) {
     // Once the loop runs, so that the load's messages stand over the shown window. The path field
-    // shows the full path, as the dialog would give it.
-    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    // shows the full path, as the dialog would give it; the name is taken as the system spells
+    // it, so that one that is not UTF-8 loads too.
+    const std::string path = commandLineFile(argc, argv, files.front());
     QTimer::singleShot(0, &window, [&window, path] { window.loadFile(path); });
   }
   app.exec();

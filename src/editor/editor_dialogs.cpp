@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -12,79 +13,45 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <system_error>
 
 namespace zentrax::editor {
 namespace {
 
-bool isUsableFileName(const QString& name) {
-  if (name.isEmpty() || name == u"." || name == u"..") return false;
-  return std::none_of(name.begin(), name.end(),
-                      [](QChar c) { return c.unicode() < 0x20 || c == u'/'; });
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-}  // namespace
-
-DialogStart dialogStart(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
-  if (slash < 0) return {{}, isUsableFileName(path) ? path : QString()};
-  const QString name = path.mid(slash + 1);
-  return {slash == 0 ? QStringLiteral("/") : path.left(slash),
-          isUsableFileName(name) ? name : QString()};
-}
-
-namespace {
-
-// Qt's own dialog on every desktop, so that the filter and the typed names behave the same.
-void configureFileDialog(QFileDialog& dialog, const QString& title, const QString& startDir,
-                         const QString& proposedName, const QString& filter) {
-  dialog.setWindowTitle(title);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setNameFilter(filter);
-  if (!startDir.isEmpty()) dialog.setDirectory(startDir);
-  if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
-}
-
-// The chosen path, or an empty string when the user cancels.
-QString chosenPath(QFileDialog& dialog) {
+// The chosen path, or an empty name when the user cancels.
+FileName chosenPath(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? QString() : chosen.front();
+  return chosen.isEmpty() ? FileName() : nativeFileName(chosen.front());
 }
 
 }  // namespace
 
-void configureOpenDialog(QFileDialog& dialog, const QString& title, const QString& startDir,
-                         const QString& proposedName, const QString& filter) {
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  // A name that does not exist yet may be typed; the load then reports it.
-  dialog.setFileMode(QFileDialog::AnyFile);
-  configureFileDialog(dialog, title, startDir, proposedName, filter);
+void configureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup) {
+  const bool open =
+      setup.kind == FileDialogKind::openRom || setup.kind == FileDialogKind::importDocument;
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  // A ROM name that does not exist yet may be typed; the load then reports it.
+  dialog.setFileMode(setup.kind == FileDialogKind::importDocument ? QFileDialog::ExistingFile
+                                                                  : QFileDialog::AnyFile);
+  dialog.setWindowTitle(fromUtf8(setup.title));
+  // Qt's own dialog on every desktop, so that the filter and the typed names behave the same.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setNameFilter(fromUtf8(setup.filterName));
+  if (!setup.startFolder.empty()) dialog.setDirectory(shownFileName(setup.startFolder));
+  if (!setup.proposedName.empty()) dialog.selectFile(shownFileName(setup.proposedName));
   // Images copied from other systems often end in .NES.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
 }
 
-QString WidgetDialogs::openRomPath(const QString& title, const QString& startDir,
-                                   const QString& proposedName, const QString& filter) {
+FileName WidgetDialogs::askFileName(const FileDialogSetup& setup) {
   QFileDialog dialog(parent_);
-  configureOpenDialog(dialog, title, startDir, proposedName, filter);
-  return chosenPath(dialog);
-}
-
-QString WidgetDialogs::saveFilePath(const QString& title, const QString& startDir,
-                                    const QString& proposedName, const QString& filter) {
-  QFileDialog dialog(parent_);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  configureFileDialog(dialog, title, startDir, proposedName, filter);
-  return chosenPath(dialog);
-}
-
-QString WidgetDialogs::openDocumentPath(const QString& title, const QString& startDir,
-                                        const QString& filter) {
-  QFileDialog dialog(parent_);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  configureFileDialog(dialog, title, startDir, {}, filter);
+  configureFileDialog(dialog, setup);
   return chosenPath(dialog);
 }
 
@@ -109,8 +76,9 @@ int messageBoxWidthFor(const QString& title) {
   return QFontMetrics(caption).horizontalAdvance(title) + kCaptionButtonsAndMargins;
 }
 
-void WidgetDialogs::message(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent_);
+void WidgetDialogs::showMessage(const Message& message) {
+  const QString title = fromUtf8(message.title);
+  QMessageBox box(QMessageBox::NoIcon, title, fromUtf8(message.text), QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
   // QMessageBox sizes itself to its text alone; a spacer across its grid holds it wide enough
   // for the title.
@@ -122,6 +90,42 @@ void WidgetDialogs::message(const QString& title, const QString& text) {
   // Some styles put an icon on the button as well; the box shows none at all.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.exec();
+}
+
+FileName nativeFileName(const QString& path) {
+  const QByteArray encoded = QFile::encodeName(path);
+  if (!path.contains(QChar::ReplacementCharacter)) return encoded.toStdString();
+  // Part by part from the root: each part with a replacement character is the one entry of its
+  // folder that Qt shows by that name.
+  const QStringList parts = path.split(u'/');
+  std::string resolved;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const QString& part = parts[i];
+    if (i > 0) resolved += '/';
+    if (!part.contains(QChar::ReplacementCharacter)) {
+      resolved += QFile::encodeName(part).toStdString();
+      continue;
+    }
+    std::string match;
+    int matches = 0;
+    std::error_code error;
+    const std::filesystem::path folder(resolved.empty() ? std::string("/") : resolved);
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string name = it->path().filename().string();
+      if (QFile::decodeName(QByteArray::fromStdString(name)) == part) {
+        match = name;
+        ++matches;
+      }
+    }
+    if (matches != 1) return encoded.toStdString();
+    resolved += match;
+  }
+  return resolved;
+}
+
+QString shownFileName(const FileName& name) {
+  return QFile::decodeName(QByteArray::fromStdString(name));
 }
 
 }  // namespace zentrax::editor

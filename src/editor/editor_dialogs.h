@@ -1,29 +1,14 @@
-// The modal dialogs of the editor, behind a seam so that tests can script them.
+// The editor's dialogs and message boxes as Qt shows them.
 #pragma once
 
 #include <QString>
+
+#include "editor/session/editor_dialogs.h"
 
 class QFileDialog;
 class QWidget;
 
 namespace zentrax::editor {
-
-class EditorDialogs {
- public:
-  virtual ~EditorDialogs() = default;
-  // The chosen full path, or an empty string when the user cancels. The file need not exist.
-  virtual QString openRomPath(const QString& title, const QString& startDir,
-                              const QString& proposedName, const QString& filter) = 0;
-  // The full path to write a file to, or an empty string when the user cancels. The file need
-  // not exist; an existing one is replaced.
-  virtual QString saveFilePath(const QString& title, const QString& startDir,
-                               const QString& proposedName, const QString& filter) = 0;
-  // An existing document to read, or an empty string when the user cancels.
-  virtual QString openDocumentPath(const QString& title, const QString& startDir,
-                                   const QString& filter) = 0;
-  // A message box with a single OK button and no icon.
-  virtual void message(const QString& title, const QString& text) = 0;
-};
 
 // QFileDialog and QMessageBox, modal to the parent window. The window is built after its
 // dialogs, so it is named to them afterwards.
@@ -31,21 +16,15 @@ class WidgetDialogs final : public EditorDialogs {
  public:
   explicit WidgetDialogs(QWidget* parent = nullptr) : parent_(parent) {}
   void setParentWindow(QWidget* parent) { parent_ = parent; }
-  QString openRomPath(const QString& title, const QString& startDir, const QString& proposedName,
-                      const QString& filter) override;
-  QString saveFilePath(const QString& title, const QString& startDir, const QString& proposedName,
-                       const QString& filter) override;
-  QString openDocumentPath(const QString& title, const QString& startDir,
-                           const QString& filter) override;
-  void message(const QString& title, const QString& text) override;
+  FileName askFileName(const FileDialogSetup& setup) override;
+  void showMessage(const Message& message) override;
 
  private:
   QWidget* parent_ = nullptr;
 };
 
-// Sets up an open dialog as openRomPath shows it.
-void configureOpenDialog(QFileDialog& dialog, const QString& title, const QString& startDir,
-                         const QString& proposedName, const QString& filter);
+// Sets up a file dialog as askFileName shows it.
+void configureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup);
 
 // Qt's file dialog keeps its history in the user's settings when it closes; the editor keeps
 // nothing between runs, so every setting of the process goes to a folder of its own that is
@@ -55,13 +34,11 @@ void keepSettingsOutOfTheUsersConfiguration();
 // The least width of a message box that shows this title in full in a window manager's caption.
 int messageBoxWidthFor(const QString& title);
 
-// Where the open dialog starts for the path in the path field: the folder before its last "/"
-// ("/" itself for a file in the root) and the name after it, or no folder and the whole path
-// as the name when it holds no "/". The name is empty when it is not a usable file name.
-struct DialogStart {
-  QString dir;
-  QString name;
-};
-DialogStart dialogStart(const QString& path);
+// A file name as the system spells it, for a name Qt gives as text. Qt reads a name that is not
+// valid UTF-8 with a replacement character in place of each stray byte, which names no file; such
+// a name is matched, part by part, against the folder's own entries.
+FileName nativeFileName(const QString& path);
+// A name as Qt shows it.
+QString shownFileName(const FileName& name);
 
 }  // namespace zentrax::editor

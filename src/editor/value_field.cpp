@@ -9,6 +9,9 @@
 #include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+
+#include "editor/session/editor_session.h"
 
 #include "editor/font_fit.h"
 #include "stats/field_text.h"
@@ -84,33 +87,67 @@ void ValueField::setText(const QString& text) {
   lineEdit()->setCursorPosition(0);
 }
 
+namespace {
+
+double luminance(const QColor& colour) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+QColor mixed(const QColor& base, const QColor& tint, double share) {
+  return QColor::fromRgbF(
+      static_cast<float>(base.redF() + (tint.redF() - base.redF()) * share),
+      static_cast<float>(base.greenF() + (tint.greenF() - base.greenF()) * share),
+      static_cast<float>(base.blueF() + (tint.blueF() - base.blueF()) * share));
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor markColour(ValueField::Mark mark, const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base);
+  if (mark == ValueField::Mark::none) return base;
+  // Edited takes the palette's highlight, a warning orange; as much of it as leaves the text
+  // readable (a contrast of 4.5) on light and dark palettes alike.
+  const QColor tint = mark == ValueField::Mark::edited ? palette.color(QPalette::Highlight)
+                                                       : QColor(0xff, 0x8c, 0x00);
+  const QColor text = palette.color(QPalette::Text);
+  for (double share = 0.45; share > 0.05; share -= 0.05) {
+    const QColor candidate = mixed(base, tint, share);
+    if (contrastRatio(candidate, text) >= kReadableContrast) return candidate;
+  }
+  return mixed(base, tint, 0.1);
+}
+
 void ValueField::setMark(Mark mark) {
   if (mark == mark_) return;
   mark_ = mark;
   QPalette colours = QApplication::palette(this);
-  if (mark == Mark::edited) colours.setColor(QPalette::Base, QColor(0xd8, 0xe8, 0xff));
-  if (mark == Mark::warning) colours.setColor(QPalette::Base, QColor(0xff, 0xd2, 0x9c));
+  colours.setColor(QPalette::Base, markColour(mark, colours));
   setPalette(colours);
   lineEdit()->setPalette(colours);
 }
 
-std::int64_t ValueField::stepBase() const {
-  const std::int64_t value = FieldText::parse(text().toStdU16String());
-  return std::clamp<std::int64_t>(value, kMin, max_);
-}
-
 void ValueField::stepBy(int steps) {
-  const std::int64_t value = std::clamp<std::int64_t>(stepBase() + steps, kMin, max_);
-  lineEdit()->setText(QString::number(value));
+  lineEdit()->setText(QString::fromStdString(stepWithin(text().toStdString(), max_, steps)));
   selectAll();
 }
 
 QAbstractSpinBox::StepEnabled ValueField::stepEnabled() const {
   if (isReadOnly()) return StepNone;
-  const std::int64_t value = stepBase();
+  const std::string now = text().toStdString();
+  const std::string here = stepWithin(now, max_, 0);
   StepEnabled enabled = StepNone;
-  if (value > kMin) enabled |= StepDownEnabled;
-  if (value < max_) enabled |= StepUpEnabled;
+  if (stepWithin(now, max_, -1) != here) enabled |= StepDownEnabled;
+  if (stepWithin(now, max_, 1) != here) enabled |= StepUpEnabled;
   return enabled;
 }
 

@@ -59,12 +59,17 @@ class ValueField : public QAbstractSpinBox {
  private:
   // Where the text stands in the text box.
   QRect restArea() const;
-  // The number the arrows start from.
-  std::int64_t stepBase() const;
 
   std::uint32_t max_ = 255;
   Mark mark_ = Mark::none;
 };
+
+// The colour a field's text box takes for a mark under this palette: the palette's own base
+// for none, else a tint of it that keeps the text readable.
+QColor markColour(ValueField::Mark mark, const QPalette& palette);
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+inline constexpr double kReadableContrast = 4.5;
 
 // The font a word field shows its values in: a condensed face at the largest size, no larger
 // than base, at which "65535" fits room, and never below 9 pixels.

@@ -37,22 +37,6 @@ bool isUsableFileName(const std::string& name) {
   return true;
 }
 
-struct DialogStart {
-  FileName folder;
-  FileName name;
-};
-
-// Where the open dialog starts for the path in the path field: the folder before its last
-// separator (the root itself for a file in the root) and the name after it, or no folder and
-// the whole path as the name when it holds no separator. No name when it is not a usable one.
-DialogStart dialogStart(const FileName& path) {
-  const std::size_t slash = path.find_last_of(kSeparators);
-  if (slash == std::string::npos) return {{}, isUsableFileName(path) ? path : FileName()};
-  const FileName name = path.substr(slash + 1);
-  return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash),
-          isUsableFileName(name) ? name : FileName()};
-}
-
 bool endsWithNoCase(const std::string& text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i) {
@@ -670,6 +654,14 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
   show(undoneMessage(undo));
   if (const Message note = incompletePointMessage(undo.write); !note.title.empty()) show(note);
   return finish(ActionStatus::done);
+}
+
+DialogStart dialogStart(const FileName& path) {
+  const std::size_t slash = path.find_last_of(kSeparators);
+  if (slash == std::string::npos) return {{}, isUsableFileName(path) ? path : FileName()};
+  const FileName name = path.substr(slash + 1);
+  return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash),
+          isUsableFileName(name) ? name : FileName()};
 }
 
 // ---- EditorSession ----

@@ -234,10 +234,22 @@ class EditorSession {
   std::unique_ptr<Impl> impl_;
 };
 
+// Where the open dialog starts for the path in the path field: the folder before its last
+// separator (the root itself for a file in the root) and the name after it, or no folder and the
+// whole path as the name when it holds no separator. The name is empty when it is not a usable
+// file name (empty, "." or "..", control characters, a separator).
+struct DialogStart {
+  FileName folder;
+  FileName name;
+};
+DialogStart dialogStart(const FileName& path);
+
 // The text a value field shows after steps arrow steps (negative: down) from text: the text read
 // as a field value, held to the stat's range, moved and held again; "abc" steps up to "1", "300"
 // in a byte field down to "254".
 std::string stepFieldText(const std::string& text, int stat, int steps);
+// The same for a field whose range is 0..max.
+std::string stepWithin(const std::string& text, std::uint32_t max, int steps);
 
 // Shell quoting of one word for a POSIX shell: 'it'\''s' style, bare when it needs none.
 std::string shellQuoted(const std::string& word);

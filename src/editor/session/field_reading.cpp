@@ -73,10 +73,14 @@ std::string fieldToolTip(int stat, const std::string& text) {
   return tip;
 }
 
+std::string stepWithin(const std::string& text, std::uint32_t max, int steps) {
+  const auto top = static_cast<std::int64_t>(max);
+  const std::int64_t base = std::clamp<std::int64_t>(FieldText::parse(text), 0, top);
+  return FieldText::format(std::clamp<std::int64_t>(base + steps, 0, top));
+}
+
 std::string stepFieldText(const std::string& text, int stat, int steps) {
-  const auto max = static_cast<std::int64_t>(slotMax(stat));
-  const std::int64_t base = std::clamp<std::int64_t>(FieldText::parse(text), 0, max);
-  return FieldText::format(std::clamp<std::int64_t>(base + steps, 0, max));
+  return stepWithin(text, slotMax(stat), steps);
 }
 
 std::string shellQuoted(const std::string& word) {
