@@ -376,6 +376,7 @@ QString EditorWindow::text(ControlId id) const {
 }
 
 void EditorWindow::setText(ControlId id, const QString& text) {
+  if (id == kPathField) pathField_->setText(text);
   if (const int slot = statSlotIndex(id); slot >= 0) {
     valueFields_[static_cast<std::size_t>(slot)]->setText(text);
   }

@@ -40,7 +40,8 @@ class EditorWindow : public QWidget, public SessionObserver {
 
   // The text a control shows: the path field and the value fields; empty for any other id.
   QString text(ControlId id) const;
-  // Sets a value field's text as the user would type it (the session follows).
+  // Sets a value field's text as the user would type it (the session follows); the path field's
+  // text only as the window shows it, until the session names another file.
   void setText(ControlId id, const QString& text);
 
   // Loads the file as "view" does once its dialog has chosen it: for a file given on the

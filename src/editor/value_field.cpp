@@ -11,9 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/session/editor_session.h"
-
 #include "editor/font_fit.h"
+#include "editor/session/editor_session.h"
 #include "stats/field_text.h"
 
 namespace zentrax::editor {

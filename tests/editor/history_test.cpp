@@ -4,7 +4,6 @@
 
 #include <QPlainTextEdit>
 
-#include "editor/share_actions.h"
 #include "editor_fixture.h"
 #include "io/restore_points.h"
 #include "io/rom_stats.h"

@@ -14,9 +14,8 @@
 
 #include "document/stats_document.h"
 #include "editor/editor_dialogs.h"
-#include "editor/pending_edits.h"
-#include "editor/rom_messages.h"
-#include "editor/share_actions.h"
+#include "editor/session/editor_session.h"
+#include "editor/session/session_messages.h"
 #include "editor/value_field.h"
 #include "editor_fixture.h"
 #include "patch_appliers.h"
@@ -112,7 +111,7 @@ TEST_F(Workbench, BinaryTextCanBeTypedIntoAByteField) {
 }
 
 TEST_F(Workbench, AFileGivenAtStartOrDroppedLoadsAsTheDialogWould) {
-  window.loadFile(qpath(rom()));
+  window.loadFile(rom().string());
   EXPECT_EQ(window.text(kPathField), qpath(rom()));
   EXPECT_EQ(fieldTexts(), textsOf(original));
   EXPECT_TRUE(dialogs.messages.empty());
@@ -120,7 +119,7 @@ TEST_F(Workbench, AFileGivenAtStartOrDroppedLoadsAsTheDialogWould) {
 
   // A dropped file, after another one was shown.
   writeFile(dir.file("other.nes"), zentrax::test::makeUnknownRom());
-  window.loadFile(qpath(dir.file("other.nes")));
+  window.loadFile(dir.file("other.nes").string());
   dialogs.messages.clear();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(qpath(rom()))});
@@ -353,7 +352,7 @@ TEST(WidgetDialogs, MessageBoxesAreWideEnoughForTheirTitle) {
   const QString title = QStringLiteral("a rather long title for such a short message box");
   int width = 0;
   whileModal([&](QWidget* box) { width = box->width(); });
-  dialogs.message(title, QStringLiteral("ok"));
+  dialogs.showMessage({title.toStdString(), "ok"});
   EXPECT_GE(width, messageBoxWidthFor(title));
 }
 
@@ -363,9 +362,15 @@ TEST(WidgetDialogs, FileDialogsLeaveNoSettingsInTheUsersConfiguration) {
   keepSettingsOutOfTheUsersConfiguration();
   WidgetDialogs dialogs;
   whileModal([](QWidget*) {});
-  dialogs.openRomPath("open", QDir::tempPath(), {}, kRomFilter);
+  dialogs.askFileName(
+      {FileDialogKind::openRom, "open", QDir::tempPath().toStdString(), {}, kRomFilter, {"*.nes"}});
   whileModal([](QWidget*) {});
-  dialogs.saveFilePath("save", QDir::tempPath(), "x.bps", "patch (*.bps)");
+  dialogs.askFileName({FileDialogKind::savePatch,
+                       "save",
+                       QDir::tempPath().toStdString(),
+                       "x.bps",
+                       "patch (*.bps)",
+                       {"*.bps"}});
   EXPECT_FALSE(QDir(config).exists() &&
                !QDir(config).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
       << "written under " << config.toStdString();

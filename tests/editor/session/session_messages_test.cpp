@@ -1,4 +1,4 @@
-#include "editor/rom_messages.h"
+#include "editor/session/session_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +30,9 @@ TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const EditorMessage message = loadMessage(c.result);
-    EXPECT_EQ(message.title, QString::fromUtf8(c.title));
-    EXPECT_EQ(message.text, QString::fromUtf8(c.text));
+    const Message message = loadMessage(c.result);
+    EXPECT_EQ(message.title, c.title);
+    EXPECT_EQ(message.text, c.text);
   }
 }
 
@@ -95,18 +95,17 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const EditorMessage message = patchMessage(c.result);
-    EXPECT_EQ(message.title, QString::fromUtf8(c.title));
-    EXPECT_EQ(message.text, QString::fromUtf8(c.text));
+    const Message message = patchMessage(c.result);
+    EXPECT_EQ(message.title, c.title);
+    EXPECT_EQ(message.text, c.text);
   }
 }
 
 TEST(PatchMessage, NamesTheSystemsReasonWhenTheFileMayBeHalfWritten) {
   for (FileStatus status : {FileStatus::writeFailed, FileStatus::flushFailed}) {
-    const EditorMessage message = patchMessage({status, ENOSPC});
-    EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
-        << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains("partly patched")) << message.text.toStdString();
+    const Message message = patchMessage({status, ENOSPC});
+    EXPECT_NE(message.text.find(std::strerror(ENOSPC)), std::string::npos) << message.text;
+    EXPECT_NE(message.text.find("partly patched"), std::string::npos) << message.text;
   }
 }
 
