@@ -11,6 +11,7 @@
 #include "document/stats_document.h"
 #include "io/replace_file.h"
 #include "io/rom_stats.h"
+#include "io/write_report.h"
 #include "patch/stats_patch.h"
 #include "stats/dump.h"
 #include "stats/field_text.h"
@@ -129,32 +130,30 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
 // Says what a failed in-place write left behind: the file as it was, or which stats changed and
 // how to put them back. Returns the exit status.
 int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
-  if (outcome.rolledBack) {
-    console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
-                << "; the file was put back as it was\n";
-    return exitCodeFor(outcome.result.status);
-  }
-  if (outcome.result.status == FileStatus::restorePointFailed) {
-    // Where the points go is the one thing the user can fix.
-    const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
-    console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
-                << (folder.empty() ? std::string("neither XDG_STATE_HOME nor HOME is set")
-                                   : "restore points go to " + folder.string())
-                << ")\n";
-    return exitCodeFor(outcome.result.status);
+  const FailedWriteReport report = failedWriteReport(outcome);
+  switch (report.kind) {
+    case FailedWriteReport::Kind::putBack:
+      console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
+                  << "; the file was put back as it was\n";
+      return exitCodeFor(outcome.result.status);
+    case FailedWriteReport::Kind::noRestorePoint:
+      console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
+                  << report.folderNote << ")\n";
+      return exitCodeFor(outcome.result.status);
+    case FailedWriteReport::Kind::unchanged:
+      return console.fail(rom, outcome.result);
+    case FailedWriteReport::Kind::changed:
+      break;
   }
   const int status = console.fail(rom, outcome.result);
-  if (outcome.nowHolding.empty()) return status;
   console.romChanged = true;
-  const bool replaced = outcome.result.status == FileStatus::replacedWhileWriting;
-  console.err << kProgram << ": " << (replaced ? "the replaced copy" : rom) << " now holds:\n";
-  for (const auto& [stat, value] : outcome.nowHolding) {
-    console.err << "  " << statName(stat) << ": " << value << "\n";
-  }
-  if (replaced) return status;
-  if (outcome.restorePoint != 0) {
+  console.err << kProgram << ": " << (report.replacedCopy ? "the replaced copy" : rom)
+              << " now holds:\n";
+  for (const std::string& line : report.holding) console.err << "  " << line << "\n";
+  if (report.replacedCopy) return status;
+  if (report.restorePoint != 0) {
     console.err << kProgram << ": '" << kProgram << " undo " << rom
-                << "' puts back the values from before (restore point " << outcome.restorePoint
+                << "' puts back the values from before (restore point " << report.restorePoint
                 << ")\n";
   } else {
     console.err << kProgram << ": no restore point was recorded; put the values back by hand\n";
@@ -340,17 +339,6 @@ int runImport(const ImportOptions& options, Console& console) {
   return store(options.rom, imported.values, imported.selection, to, true, console);
 }
 
-namespace {
-
-std::string pointTitle(const RestorePoint& point) {
-  std::string title = "point " + std::to_string(point.number) + "  " + point.time + "  " +
-                      point.program + "  " + pointKindName(point.kind);
-  if (point.kind == PointKind::undo) title += " of point " + std::to_string(point.undoes);
-  return title;
-}
-
-}  // namespace
-
 int runHistory(const HistoryOptions& options, Console& console) {
   std::vector<RestorePoint> points;
   const RestorePointStore store = RestorePointStore::fromEnvironment();
@@ -368,19 +356,7 @@ int runHistory(const HistoryOptions& options, Console& console) {
     console.out << options.rom << ": no restore points\n";
     return kExitOk;
   }
-  for (const RestorePoint& point : points) {
-    console.out << pointTitle(point);
-    if (point.state != PointState::complete)
-      console.out << "  (" << pointStateName(point.state) << ")";
-    if (int by = undoneBy(points, point.number); by != 0) {
-      console.out << "  (undone by point " << by << ")";
-    }
-    console.out << "\n";
-    for (const StatChange& change : point.changes) {
-      console.out << "    " << statName(change.stat) << ": " << change.before << " -> "
-                  << change.after << "\n";
-    }
-  }
+  for (const std::string& line : historyListing(points)) console.out << line << "\n";
   return kExitOk;
 }
 

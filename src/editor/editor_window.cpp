@@ -198,8 +198,14 @@ void EditorWindow::describeControls() {
     const ControlId labelId = labelFor(def.id);
     if (labelId < 0) continue;
     for (const auto& [id, label] : labels_) {
-      // The label names the control to assistive technology; the labels take no mnemonics.
-      if (id == labelId && label->buddy() == nullptr) label->setBuddy(widget);
+      if (id != labelId) continue;
+      // The label names the control to assistive technology; the labels take no mnemonics. A
+      // row label has a field per column, and a label only one buddy: the fields name it.
+      if (auto* field = qobject_cast<ValueField*>(widget)) {
+        field->setRowLabel(label);
+      } else {
+        label->setBuddy(widget);
+      }
     }
   }
   // A value field's text box is what takes the focus; it carries its field's name too.

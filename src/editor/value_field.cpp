@@ -1,5 +1,7 @@
 #include "editor/value_field.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -47,6 +49,38 @@ class ValueFieldStyle final : public QProxyStyle {
   }
 };
 
+// What assistive technology is told of a value field: a spin box with its text as value, named
+// by the window, and labelled by its row's label (a label has one buddy; a row has up to seven
+// fields).
+class ValueFieldAccessible final : public QAccessibleWidget {
+ public:
+  explicit ValueFieldAccessible(ValueField* field)
+      : QAccessibleWidget(field, QAccessible::SpinBox) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return field()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto related = QAccessibleWidget::relations(match);
+    if ((match & QAccessible::Label) != 0 && field()->rowLabel() != nullptr) {
+      if (QAccessibleInterface* label =
+              QAccessible::queryAccessibleInterface(field()->rowLabel())) {
+        related.append({label, QAccessible::Label});
+      }
+    }
+    return related;
+  }
+
+ private:
+  ValueField* field() const { return static_cast<ValueField*>(widget()); }
+};
+
+QAccessibleInterface* valueFieldAccessible(const QString& /*className*/, QObject* object) {
+  if (auto* field = qobject_cast<ValueField*>(object)) return new ValueFieldAccessible(field);
+  return nullptr;
+}
+
 QStyle* valueFieldStyle() {
   static QStyle* style = [] {
     auto* made = new ValueFieldStyle;
@@ -59,6 +93,11 @@ QStyle* valueFieldStyle() {
 }  // namespace
 
 ValueField::ValueField(QWidget* parent) : QAbstractSpinBox(parent) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(valueFieldAccessible);
+    return true;
+  }();
+  (void)accessibleInstalled;
   setStyle(valueFieldStyle());
   QLineEdit* box = lineEdit();
   // The field's own frame holds the text box; its inner margin is given back to the text.

@@ -35,6 +35,10 @@ class ValueField : public QAbstractSpinBox {
   // The text box left of the arrows.
   QLineEdit* textBox() const { return lineEdit(); }
 
+  // The label of the field's row, which names it to assistive technology with its column.
+  QWidget* rowLabel() const { return rowLabel_; }
+  void setRowLabel(QWidget* label) { rowLabel_ = label; }
+
   Mark mark() const { return mark_; }
   void setMark(Mark mark);
 
@@ -62,6 +66,7 @@ class ValueField : public QAbstractSpinBox {
 
   std::uint32_t max_ = 255;
   Mark mark_ = Mark::none;
+  QWidget* rowLabel_ = nullptr;
 };
 
 // The colour a field's text box takes for a mark under this palette: the palette's own base

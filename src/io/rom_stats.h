@@ -18,7 +18,7 @@ namespace zentrax {
 struct RomStats {
   StatLayout layout;
   StatValues values{};
-  FileIdentity file;  // the file read, as opened
+  FileIdentity file{};  // the file read, as opened
 };
 
 // Opens the file under a shared lock, checks its signature and reads its stats: a few hundred

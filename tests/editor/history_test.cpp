@@ -64,8 +64,8 @@ TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {
 
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
-  EXPECT_TRUE(shown[0].startsWith("1  ")) << shown[0].toStdString();
-  EXPECT_TRUE(shown[0].endsWith(" UTC  zentrax-editor  patch")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].startsWith("point 1  ")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith("Z  zentrax-editor  patch")) << shown[0].toStdString();
   EXPECT_EQ(shown[1], QStringLiteral("    %1: %2 -> 77")
                           .arg(QString::fromStdString(nameOf(kByteField)))
                           .arg(before));
@@ -88,7 +88,7 @@ TEST_F(History, UndoLastPatchGivesTheFileBackAndTheFieldsShowIt) {
   const std::vector<QString> firstPatch = textsOf(onDisk());
   EXPECT_EQ(fieldTexts(), firstPatch);
   EXPECT_TRUE(window.pendingLines().isEmpty());
-  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of 2"))
+  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of point 2"))
       << window.historyShown().join(u'\n').toStdString();
 
   dialogs.messages.clear();
@@ -133,8 +133,8 @@ TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
   load(rom());
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 4) << shown.join(u'\n').toStdString();
-  EXPECT_TRUE(shown[0].startsWith("2  ") && shown[0].endsWith("zentrax-stats  set"));
-  EXPECT_TRUE(shown[2].startsWith("1  ") && shown[2].endsWith("zentrax-editor  patch"));
+  EXPECT_TRUE(shown[0].startsWith("point 2  ") && shown[0].endsWith("zentrax-stats  set"));
+  EXPECT_TRUE(shown[2].startsWith("point 1  ") && shown[2].endsWith("zentrax-editor  patch"));
   auto* list = qobject_cast<QPlainTextEdit*>(window.control(kHistoryList));
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isReadOnly());

@@ -306,10 +306,10 @@ TEST_F(Workbench, EnterPressesAFocusedButtonAndShortcutsReachTheButtons) {
     EXPECT_EQ(dialogs.opens.size(), 1u);
   }
   // Every button, the added ones too.
-  dialogs.saves.clear();
+  dialogs.messages.clear();
   window.control(kExportButton)->setFocus();
   QTest::keyClick(window.control(kExportButton), Qt::Key_Return);
-  EXPECT_EQ(dialogs.saves.size(), 1u);
+  EXPECT_EQ(dialogs.messages.size(), 1u);  // nothing loaded: export says there is nothing to export
   dialogs.opens.clear();
   QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(dialogs.opens.size(), 1u);

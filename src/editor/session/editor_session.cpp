@@ -11,6 +11,7 @@
 #include "io/replace_file.h"
 #include "io/rom_image.h"
 #include "io/rom_stats.h"
+#include "io/write_report.h"
 #include "patch/apply.h"
 #include "patch/stats_patch.h"
 #include "stats/dump.h"
@@ -54,16 +55,6 @@ FileName fileNameOf(const FileName& path) {
 
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// "2026-12-12T13:37:39Z" reads as "2026-12-12 13:37:39 UTC".
-std::string timeOf(std::string time) {
-  if (time.size() == 20 && time[10] == 'T' && time.back() == 'Z') {
-    time[10] = ' ';
-    time.pop_back();
-    time += " UTC";
-  }
-  return time;
 }
 
 }  // namespace
@@ -114,7 +105,10 @@ struct EditorSession::Impl {
     dialogs.showMessage(message);
   }
   void show(const FileResult& result, Message message) {
-    if (result.error != 0) message.text += "\n" + reasonOf(result.error);
+    if (result.error != 0) {
+      message.text += '\n';
+      message.text += reasonOf(result.error);
+    }
     show(message);
   }
   ActionStatus finish(ActionStatus status) {
@@ -203,7 +197,9 @@ struct EditorSession::Impl {
     if (!path.empty()) {
       const RestorePointStore points = store();
       std::vector<RestorePoint> newestFirst;
-      if (!points.list(romKey(), newestFirst, io).ok()) {
+      // Straight from the system: the list is only shown, and a failure to read it costs no
+      // action anything.
+      if (!points.list(romKey(), newestFirst, systemFileIo()).ok()) {
         lines.push_back("the restore points in " + shownText(points.folder().string()) +
                         " cannot be read");
       } else if (newestFirst.empty()) {
@@ -217,33 +213,13 @@ struct EditorSession::Impl {
       mark(SessionObserver::historyPart);
     }
   }
-  static std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestFirst) {
-    std::vector<std::string> lines;
-    for (const RestorePoint& point : newestFirst) {
-      std::string heading = std::to_string(point.number) + "  " + timeOf(point.time) + "  " +
-                            point.program + "  " + pointKindName(point.kind);
-      if (point.kind == PointKind::undo) heading += " of " + std::to_string(point.undoes);
-      if (point.state != PointState::complete) {
-        heading += std::string("  (") + pointStateName(point.state) + ")";
-      }
-      if (const int by = undoneBy(newestFirst, point.number); by != 0) {
-        heading += "  (undone by " + std::to_string(by) + ")";
-      }
-      lines.push_back(heading);
-      for (const StatChange& change : point.changes) {
-        lines.push_back("    " + statName(change.stat) + ": " + std::to_string(change.before) +
-                        " -> " + std::to_string(change.after));
-      }
-    }
-    return lines;
-  }
-
-  // Whether the path still names the file loaded; says why not when it does not.
-  ActionStatus checkLoaded(Note notLoaded) {
+  // Whether a recognised file is loaded and the path names it; says why not when it does not.
+  ActionStatus checkLoaded(Note notLoaded, bool checkIdentity = true) {
     if (state != SessionState::loaded || !loaded || loaded->path != path) {
       show(noteMessage(notLoaded));
       return ActionStatus::nothingLoaded;
     }
+    if (!checkIdentity) return ActionStatus::done;
     FileIdentity now;
     if (!fileIdentity(path, now, io).ok() || now != loaded->identity) {
       show(noteMessage(Note::fileChanged));
@@ -358,7 +334,10 @@ ActionStatus EditorSession::Impl::patchRom() {
     show(noteMessage(Note::noPath));
     return finish(ActionStatus::noPath);
   }
-  if (const ActionStatus refused = checkLoaded(Note::notLoaded); refused != ActionStatus::done) {
+  // The file's identity is checked under its lock, where no other program can move another file
+  // in its place between the check and the write.
+  if (const ActionStatus refused = checkLoaded(Note::notLoaded, false);
+      refused != ActionStatus::done) {
     return finish(refused);
   }
   if (observer != nullptr) observer->patchRunning(true);
@@ -621,12 +600,10 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
     show(noteMessage(Note::noPath));
     return finish(ActionStatus::noPath);
   }
-  if (loaded && loaded->path == path) {
-    FileIdentity now;
-    if (!fileIdentity(path, now, io).ok() || now != loaded->identity) {
-      show(noteMessage(Note::fileChanged));
-      return finish(ActionStatus::fileChanged);
-    }
+  // The history is the path's file's, but only a file loaded as the recognised image is undone
+  // from here: anything else has no stats where the points say.
+  if (const ActionStatus refused = checkLoaded(Note::notLoaded); refused != ActionStatus::done) {
+    return finish(refused);
   }
   UndoOptions undoOptions;
   undoOptions.program = kEditorProgram;

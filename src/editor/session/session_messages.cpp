@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/write_report.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::editor {
@@ -225,34 +226,29 @@ void appendListed(std::vector<std::string>& lines, const std::vector<std::string
   }
 }
 
-std::string restorePointFolderNote() {
-  const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
-  if (folder.empty()) return "neither XDG_STATE_HOME nor HOME is set";
-  return "restore points go to " + shownText(folder.string());
-}
-
 Message failedWriteMessage(const WriteOutcome& outcome) {
   const std::string title = "error";
-  if (outcome.rolledBack) {
-    return {title, failedStep(outcome.result) + "; the file was put back as it was"};
+  const FailedWriteReport report = failedWriteReport(outcome);
+  switch (report.kind) {
+    case FailedWriteReport::Kind::putBack:
+      return {title, failedStep(outcome.result) + "; the file was put back as it was"};
+    case FailedWriteReport::Kind::noRestorePoint:
+      return {title, joined({patchMessage(outcome.result).text, shownText(report.folderNote)})};
+    case FailedWriteReport::Kind::unchanged:
+      return patchMessage(outcome.result);
+    case FailedWriteReport::Kind::changed:
+      break;
   }
-  if (outcome.result.status == FileStatus::restorePointFailed) {
-    return {title, patchMessage(outcome.result).text + "\n" + restorePointFolderNote()};
-  }
-  if (outcome.nowHolding.empty()) return patchMessage(outcome.result);
-  const bool replaced = outcome.result.status == FileStatus::replacedWhileWriting;
   std::vector<std::string> lines{failedStep(outcome.result) + "; the " +
-                                 (replaced ? "replaced copy" : "file") + " now holds:"};
+                                 (report.replacedCopy ? "replaced copy" : "file") + " now holds:"};
   std::vector<std::string> stats;
-  for (const auto& [stat, value] : outcome.nowHolding) {
-    stats.push_back("  " + nameOf(stat) + ": " + std::to_string(value));
-  }
+  for (const std::string& line : report.holding) stats.push_back("  " + line);
   appendListed(lines, stats);
-  if (!replaced) {
-    lines.push_back(outcome.restorePoint != 0
+  if (!report.replacedCopy) {
+    lines.push_back(report.restorePoint != 0
                         ? "\"undo last patch\" (or zentrax-stats undo) puts back the values from "
                           "before (restore point " +
-                              std::to_string(outcome.restorePoint) + ")"
+                              std::to_string(report.restorePoint) + ")"
                         : "no restore point was recorded; put the values back by hand");
   }
   return {title, joined(lines)};
@@ -303,7 +299,10 @@ Message patchMessage(const FileResult& result) {
   if (result.error != 0) {
     const std::string reason = reasonOf(result.error);
     if (row.patchReason == Reason::inParentheses) text += " (" + reason + ")";
-    if (row.patchReason == Reason::onNextLine) text += "\n" + reason;
+    if (row.patchReason == Reason::onNextLine) {
+      text += '\n';
+      text += reason;
+    }
   }
   return {row.patchTitle, text};
 }
