@@ -65,9 +65,21 @@ ValueField::Mark markOf(FieldMark mark) {
   return ValueField::Mark::none;
 }
 
-// A read-only panel shows that it has the focus, as the fields and buttons do.
-constexpr const char* kPanelFocusStyle =
-    "QPlainTextEdit:focus { border: 2px solid palette(highlight); }";
+// A read-only panel shows that it has the focus, as the fields and buttons do: a frame in the
+// palette's highlight while it has it. (A style sheet would do the same at a cost at start-up.)
+void showPanelFocus(QPlainTextEdit* panel, bool focused) {
+  if (focused) {
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
+    panel->setPalette(colours);
+    panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    panel->setLineWidth(2);
+  } else {
+    panel->setPalette(QPalette());
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    panel->setLineWidth(1);
+  }
+}
 
 }  // namespace
 
@@ -131,7 +143,9 @@ void EditorWindow::createControls() {
         panel->setAcceptDrops(false);
         panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         panel->setFont(rowLabels);
-        panel->setStyleSheet(QString::fromLatin1(kPanelFocusStyle));
+        // Read-only, yet it takes the focus so that its lines can be read and scrolled; the
+        // frame shows when it has it.
+        panel->installEventFilter(this);
         (def.id == kHistoryList ? historyList_ : pendingPanel_) = panel;
         widget = panel;
         break;
@@ -260,6 +274,10 @@ QPushButton* EditorWindow::button(ControlId id) const {
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      (watched == pendingPanel_ || watched == historyList_)) {
+    showPanelFocus(static_cast<QPlainTextEdit*>(watched), event->type() == QEvent::FocusIn);
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* pressed = qobject_cast<QPushButton*>(watched);

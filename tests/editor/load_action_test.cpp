@@ -1,10 +1,9 @@
-#include "editor/editor_dialogs.h"
-
 #include <QDir>
 #include <QFileDialog>
 #include <cerrno>
 #include <optional>
 
+#include "editor/editor_dialogs.h"
 #include "editor_fixture.h"
 
 namespace zentrax::editor::test {

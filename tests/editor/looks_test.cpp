@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
+#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
 #include "editor/value_field.h"
+#include "rom_fixture.h"
 #include "scripted_dialogs.h"
 
 namespace zentrax::editor {
@@ -83,6 +86,24 @@ TEST_F(Accessibility, AValueFieldIsNamedByItsStatAndLabelledByItsRow) {
   EXPECT_EQ(nameOf(window.control(kSavePatchButton)), "save patch as");
 }
 
+TEST_F(Accessibility, AReadOnlyPanelShowsThatItHasTheFocus) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const ControlId id : {kPendingPanel, kHistoryList}) {
+    auto* panel = qobject_cast<QFrame*>(window.control(id));
+    ASSERT_NE(panel, nullptr);
+    const int restingStyle = panel->frameStyle();
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    EXPECT_NE(panel->frameStyle(), restingStyle);
+    EXPECT_EQ(panel->palette().color(QPalette::WindowText),
+              panel->palette().color(QPalette::Highlight));
+    window.control(kViewButton)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(panel->frameStyle(), restingStyle);
+  }
+}
+
 TEST_F(Accessibility, TheWindowCarriesTheProgramsIcon) {
   EXPECT_FALSE(window.windowIcon().isNull());
 }
@@ -136,6 +157,19 @@ TEST(LargeSystemFont, NoButtonOrPathTextIsClippedAndTheGeometryStays) {
     }
   }
   QApplication::setFont(before);
+}
+
+// A name that is not UTF-8 comes out of Qt's dialog with a replacement character; the window
+// hands the session the name the file system holds.
+TEST(FileNames, ANameThatIsNotUtf8IsFoundAgainInItsFolder) {
+  zentrax::test::TempDir dir;
+  const std::string bytes = dir.file("r\xFFm.nes").string();
+  zentrax::test::writeFile(bytes, {1});
+  const QString shown = shownFileName(bytes);
+  ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter)) << shown.toStdString();
+  EXPECT_EQ(nativeFileName(shown), bytes);
+  EXPECT_EQ(nativeFileName(shownFileName(dir.file("plain.nes").string())),
+            dir.file("plain.nes").string());
 }
 
 }  // namespace

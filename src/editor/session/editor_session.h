@@ -11,7 +11,18 @@
 //   - asks: the file dialogs and the message boxes, through the EditorDialogs it gives the session.
 // The session tells the view what to show afresh through SessionObserver::changed, before each
 // message box of an action and when the action ends; a view that simply redraws everything
-// from the session's getters on each call is correct.
+// from the session's getters on each call is correct. A view that sets a value field's text
+// itself while redrawing must not forward that text back (or may: setFieldText ignores a text
+// the session already holds).
+//
+// What a window needs besides this header: editor/controls.h (every control's id, kind, place,
+// text, Tab order, accessible name and label; kStatSlots ties a value field to its stat, whose
+// position in kStats is the `stat` argument below) and an EditorDialogs of its own. The
+// controls' texts and the window's title are UTF-8; a spin field's range is 0..slotMax(stat),
+// and its arrows step as stepFieldText says.
+//
+// One thread: every call runs to its end on the caller's thread; the dialogs are modal, and a
+// view must not call an action from within EditorDialogs or SessionObserver callbacks.
 //
 // Plain C++ and the standard library only: the Qt window and the Win32 window share it. Texts are
 // UTF-8; file names are FileName (see editor_dialogs.h). Nothing here throws: every outcome is
@@ -189,8 +200,11 @@ class EditorSession {
   // take the stats it would give, with a line in the panel saying how many bytes it changes
   // outside the stats (those are not applied). Nothing is written until "patch rom".
   ActionStatus importStats();
-  // "undo last patch": reverts the newest restore point of the path's file not yet undone, as
-  // zentrax-stats undo does; then the fields show the file as after a load.
+  // "undo last patch": reverts the newest restore point of the loaded file not yet undone,
+  // whichever program recorded it, as zentrax-stats undo does without --force (a stat changed
+  // since refuses it, and the message gives the command that forces it, quoted for a shell);
+  // then the fields show the file as after a load. Refused like patchRom when the path names
+  // no file, no recognised file is loaded, or another file is in its place.
   ActionStatus undoLastPatch();
 
   // The user changed a value field's text (typing, pasting, stepping). Updates the pending edits
