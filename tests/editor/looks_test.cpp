@@ -106,6 +106,7 @@ TEST_F(Accessibility, AReadOnlyPanelShowsThatItHasTheFocus) {
 
 TEST_F(Accessibility, TheWindowCarriesTheProgramsIcon) {
   EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
 }
 
 TEST(Tints, StayReadableOnLightAndDarkPalettes) {
