@@ -10,6 +10,7 @@
 #include "document/stats_csv.h"
 #include "document/stats_document.h"
 #include "io/replace_file.h"
+#include "io/rom_image.h"
 #include "io/rom_stats.h"
 #include "io/write_report.h"
 #include "patch/stats_patch.h"
@@ -97,11 +98,11 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
                  const PatchTarget& patch, const std::vector<std::string>& inputs, bool onlyChanged,
                  Console& console) {
   RomImage image;
-  if (FileResult r = readWholeFile(rom, image, console.io); !r.ok()) return console.fail(rom, r);
-  const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return console.fail(rom, {FileStatus::notRecognised, 0});
-  const Patch made = makeStatsPatch(image, *layout, wanted, selection, patch.format);
-  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort, 0});
+  RomStats stats;
+  if (FileResult r = readRomImage(rom, image, stats, console.io); !r.ok()) {
+    return console.fail(rom, r);
+  }
+  const Patch made = makeStatsPatch(image, stats.layout, wanted, selection, patch.format);
   if (made.status == PatchStatus::offsetTooLarge) {
     return console.usage(rom +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
@@ -120,9 +121,9 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
            (toStandardOutput ? "to standard output" : patch.path) + " (" +
            std::to_string(made.bytes.size()) + " bytes); " + rom + " left unchanged\n";
   }
-  noteShift(rom, *layout, console);
+  noteShift(rom, stats.layout, console);
   std::ostream& report = toStandardOutput ? console.err : console.out;
-  printChanges(decode(image, *layout), wanted, selection, onlyChanged, report);
+  printChanges(stats.values, wanted, selection, onlyChanged, report);
   report << note;
   return kExitOk;
 }

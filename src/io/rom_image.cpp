@@ -1,6 +1,7 @@
 #include "io/rom_image.h"
 
 #include <optional>
+#include <utility>
 
 namespace zentrax {
 
@@ -10,6 +11,20 @@ FileResult statsOfImage(std::span<const std::uint8_t> image, RomStats& stats) {
   if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort, 0};
   stats.layout = *layout;
   stats.values = decode(image, *layout);
+  return {};
+}
+
+FileResult readRomImage(const std::string& path, RomImage& image, RomStats& stats, FileIo& io,
+                        std::uint64_t limit) {
+  RomImage bytes;
+  FileIdentity identity;
+  if (FileResult r = readWholeFile(path, bytes, io, limit, &identity); !r.ok()) return r;
+  stats.file = identity;
+  RomStats read;
+  if (FileResult r = statsOfImage(bytes, read); !r.ok()) return r;
+  read.file = identity;
+  image = std::move(bytes);
+  stats = read;
   return {};
 }
 

@@ -228,6 +228,27 @@ struct EditorSession::Impl {
     return ActionStatus::done;
   }
 
+  // The loaded file as it is on disk now, whole, identified and decoded; says why not when it is
+  // not the file loaded or no longer the recognised image in its layout.
+  ActionStatus readLoadedFile(RomImage& rom, RomStats& disk) {
+    const FileResult read = readRomImage(path, rom, disk, io, kMaxRomFileSize);
+    const bool wasRead = read.ok() || read.status == FileStatus::notRecognised ||
+                         read.status == FileStatus::tooShort;
+    if (!wasRead) {
+      show(read, noteMessage(Note::cantReadRom));
+      return ActionStatus::readFailed;
+    }
+    if (disk.file != loaded->identity) {
+      show(noteMessage(Note::fileChanged));
+      return ActionStatus::fileChanged;
+    }
+    if (!read.ok() || disk.layout != layout) {
+      show(patchMessage({read.ok() ? FileStatus::notRecognised : read.status, 0}));
+      return ActionStatus::notRecognised;
+    }
+    return ActionStatus::done;
+  }
+
   // The folder a save dialog starts in and the name it proposes: the ROM's, with extension.
   DialogStart saveStart(const std::string& extension) const {
     if (path.empty()) return {options.programFolder, {}};
@@ -427,20 +448,9 @@ ActionStatus EditorSession::Impl::savePatch() {
   // The patch is made against the file as it is now, by the rule of "patch rom": a stat another
   // program changed keeps its new value unless it was edited here too.
   RomImage rom;
-  FileIdentity identity;
-  const FileResult read = readWholeFile(path, rom, io, kMaxRomFileSize, &identity);
-  if (!read.ok()) {
-    show(read, noteMessage(Note::cantReadRom));
-    return finish(ActionStatus::readFailed);
-  }
-  if (identity != loaded->identity) {
-    show(noteMessage(Note::fileChanged));
-    return finish(ActionStatus::fileChanged);
-  }
   RomStats disk;
-  if (const FileResult r = statsOfImage(rom, disk); !r.ok() || disk.layout != layout) {
-    show(patchMessage({r.ok() ? FileStatus::notRecognised : r.status, 0}));
-    return finish(ActionStatus::notRecognised);
+  if (const ActionStatus read = readLoadedFile(rom, disk); read != ActionStatus::done) {
+    return finish(read);
   }
   const StatValues fields = fieldValues();
   if (std::vector<Conflict> found = conflictsWith(disk.values, fields); !found.empty()) {
@@ -542,19 +552,9 @@ ActionStatus EditorSession::Impl::importPatch(const FileName& source, const RomI
     return finish(refused);
   }
   RomImage rom;
-  FileIdentity identity;
-  if (const FileResult r = readWholeFile(path, rom, io, kMaxRomFileSize, &identity); !r.ok()) {
-    show(r, noteMessage(Note::cantReadRom));
-    return finish(ActionStatus::readFailed);
-  }
-  if (identity != loaded->identity) {
-    show(noteMessage(Note::fileChanged));
-    return finish(ActionStatus::fileChanged);
-  }
   RomStats disk;
-  if (const FileResult r = statsOfImage(rom, disk); !r.ok()) {
-    show(patchMessage({r.status, 0}));
-    return finish(ActionStatus::notRecognised);
+  if (const ActionStatus read = readLoadedFile(rom, disk); read != ActionStatus::done) {
+    return finish(read);
   }
   const Applied applied = format == PatchFormat::ips ? applyIps(patch, rom) : applyBps(patch, rom);
   const std::string name = shownText(fileNameOf(source));
