@@ -436,6 +436,11 @@ ActionStatus EditorSession::Impl::savePatch() {
   if (const ActionStatus refused = checkLoaded(Note::notLoaded); refused != ActionStatus::done) {
     return finish(refused);
   }
+  // Without an edit there is nothing to save, whatever the file holds now.
+  if (editedStats(fieldValues()).none()) {
+    show(noteMessage(Note::noChangeToSave));
+    return finish(ActionStatus::nothingToDo);
+  }
   const DialogStart start = saveStart(".bps");
   const FileName target = dialogs.askFileName({FileDialogKind::savePatch,
                                                kSavePatchTitle,
@@ -499,7 +504,7 @@ ActionStatus EditorSession::Impl::exportStats() {
 
 ActionStatus EditorSession::Impl::importStats() {
   if (state != SessionState::loaded) {
-    show(noteMessage(Note::notLoaded));
+    show(noteMessage(Note::nothingToImportInto));
     return finish(ActionStatus::nothingLoaded);
   }
   const DialogStart start = saveStart({});

@@ -97,6 +97,8 @@ constexpr std::array kNotes{
     NoteRow{Note::nothingToShare, "error",
             "no Zentrax rom is loaded, so there are no stats to export; load one with view first, "
             "nothing was written"},
+    NoteRow{Note::nothingToImportInto, "error",
+            "no Zentrax rom is loaded to take the imported stats; load one with view first"},
     NoteRow{Note::fileChanged, "error",
             "the file on disk is no longer the one loaded (it was moved, replaced or re-linked "
             "since); load it again with view, nothing was written"},

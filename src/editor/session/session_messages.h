@@ -20,17 +20,18 @@ inline constexpr const char* kImportTitle = "import stats";
 
 // The messages whose text is fixed (or takes one value), one row each in session_messages.cpp.
 enum class Note {
-  noPath,            // patch or undo with no non-empty file at the path
-  notLoaded,         // patch or save patch while no recognised file is loaded
-  nothingToShare,    // export while no recognised file is loaded
-  fileChanged,       // the path names another file than the one loaded
-  nothingToUndo,     // undo with every point undone
-  noChangeToSave,    // save patch with no pending edit
-  patchTooWide,      // an IPS patch cannot reach the tables
-  documentEmpty,     // import of an empty file
-  documentTooLarge,  // import of a file over the document limit that is no patch
-  cantReadDocument,  // import of a file that cannot be read
-  cantReadRom,       // save patch or import of a patch: the ROM cannot be read
+  noPath,               // patch or undo with no non-empty file at the path
+  notLoaded,            // patch or save patch while no recognised file is loaded
+  nothingToShare,       // export while no recognised file is loaded
+  nothingToImportInto,  // import while no recognised file is loaded
+  fileChanged,          // the path names another file than the one loaded
+  nothingToUndo,        // undo with every point undone
+  noChangeToSave,       // save patch with no pending edit
+  patchTooWide,         // an IPS patch cannot reach the tables
+  documentEmpty,        // import of an empty file
+  documentTooLarge,     // import of a file over the document limit that is no patch
+  cantReadDocument,     // import of a file that cannot be read
+  cantReadRom,          // save patch or import of a patch: the ROM cannot be read
 };
 inline constexpr std::size_t kNoteCount = static_cast<std::size_t>(Note::cantReadRom) + 1;
 Message noteMessage(Note note);
