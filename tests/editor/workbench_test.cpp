@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <fstream>
+#include <functional>
 
 #include "document/stats_document.h"
 #include "editor/editor_dialogs.h"
@@ -231,6 +232,47 @@ TEST_F(Workbench, AConflictWritesNothingAndNamesTheStat) {
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kPatched});
   EXPECT_EQ(diskValue(kByteField), 77);
   EXPECT_TRUE(panel().isEmpty());
+}
+
+// Whatever an action ends in, the window shows the session: its panel, its list, its fields.
+TEST_F(Workbench, ThePanelsAndFieldsShowTheSessionAfterEveryAction) {
+  const auto toQt = [](const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines) shown << QString::fromStdString(line);
+    return shown;
+  };
+  const auto matches = [&] {
+    EXPECT_EQ(panel(), toQt(window.session().pendingLines()));
+    EXPECT_EQ(window.historyShown(), toQt(window.session().historyLines()));
+    for (int i = 0; i < kStatCount; ++i) {
+      EXPECT_EQ(window.text(kStatSlots[i].id),
+                QString::fromStdString(window.session().fieldText(i)));
+    }
+  };
+  const struct {
+    const char* name;
+    std::function<void(Workbench&)> act;
+  } steps[] = {
+      {"load", [](Workbench& t) { t.load(t.rom()); }},
+      {"edit", [](Workbench& t) { t.window.setText(kByteField, "77"); }},
+      {"conflicting patch",
+       [](Workbench& t) {
+         t.changeOnDisk({{kByteField, 5}});
+         t.clickPatch();
+       }},
+      {"conflict resolved", [](Workbench& t) { t.window.setText(kByteField, "5"); }},
+      {"patch", [](Workbench& t) { t.clickPatch(); }},
+      {"failed load", [](Workbench& t) { t.load(t.dir.file("missing.nes")); }},
+      {"refused patch", [](Workbench& t) { t.clickPatch(); }},
+      {"load again", [](Workbench& t) { t.load(t.rom()); }},
+      {"undo",
+       [](Workbench& t) { QTest::mouseClick(t.window.control(kUndoButton), Qt::LeftButton); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(*this);
+    matches();
+  }
 }
 
 TEST_F(Workbench, SavePatchWritesTheEditsAsAPatchAndLeavesTheRomAlone) {
