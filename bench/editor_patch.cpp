@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "editor/controls.h"
-#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "editor/widget_dialogs.h"
 
 namespace {
 

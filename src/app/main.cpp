@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "editor/widget_dialogs.h"
 
 namespace {
 

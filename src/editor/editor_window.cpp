@@ -17,9 +17,9 @@
 #include <QUrl>
 #include <map>
 
-#include "editor/editor_dialogs.h"
 #include "editor/font_fit.h"
 #include "editor/value_field.h"
+#include "editor/widget_dialogs.h"
 #include "editor/window_icon.h"
 
 namespace zentrax::editor {

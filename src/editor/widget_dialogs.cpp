@@ -1,4 +1,4 @@
-#include "editor/editor_dialogs.h"
+#include "editor/widget_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
