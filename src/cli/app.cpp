@@ -2,8 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 
 #include "cli/commands.h"
+#include "cli/shell_files.h"
 #include "cli/status_text.h"
 #include "cli/text_output.h"
 #include "cli/zentrax_stats.h"
@@ -165,17 +167,69 @@ bool isCommand(CLI::App& app, const std::string& name) {
                      [&](const CLI::App* command) { return command->get_name() == name; });
 }
 
+// The whole command line: the tool's own options and every command.
+void defineCommandLine(CLI::App& app, Options& options, Console& console, int& status) {
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string(kProgram) + " " + kVersion,
+                       "print the version and exit");
+  app.footer("Run 'zentrax-stats COMMAND --help' for the details of a command.\n" +
+             exitStatusHelp());
+  addCommands(app, options, console, status);
+}
+
+constexpr const char* kToolDescription =
+    "Shows and edits the car stats inside a Zentrax cartridge image (.nes).";
+
+OptionDoc optionDoc(const CLI::Option& option) {
+  OptionDoc doc;
+  doc.positional = option.nonpositional() == false;
+  if (doc.positional) {
+    doc.value = option.get_name(true, false);
+  } else {
+    for (const std::string& name : option.get_snames()) doc.names.push_back("-" + name);
+    for (const std::string& name : option.get_lnames()) doc.names.push_back("--" + name);
+    if (option.get_items_expected_max() > 0) doc.value = option.get_type_name();
+  }
+  doc.repeats = option.get_items_expected_max() > 1;
+  doc.required = option.get_required();
+  doc.description = option.get_description();
+  // A check's choices come as "TEXT:{json,csv}"; they are the value's words.
+  const std::size_t open = doc.value.find('{');
+  const std::size_t close = doc.value.rfind('}');
+  if (open != std::string::npos && close != std::string::npos && close > open) {
+    std::string words = doc.value.substr(open + 1, close - open - 1);
+    std::size_t start = 0;
+    while (start <= words.size()) {
+      const std::size_t comma = std::min(words.find(',', start), words.size());
+      doc.choices.push_back(words.substr(start, comma - start));
+      start = comma + 1;
+    }
+    doc.value = "FORMAT";
+  }
+  if (doc.value == "NAME=VALUE") {
+    doc.kind = ValueKind::stat;
+  } else if (!doc.choices.empty()) {
+    doc.kind = ValueKind::choice;
+  } else if (!doc.value.empty()) {
+    doc.kind = ValueKind::file;
+  }
+  return doc;
+}
+
+std::vector<OptionDoc> optionDocs(const CLI::App& app) {
+  std::vector<OptionDoc> docs;
+  for (const CLI::Option* option : app.get_options()) docs.push_back(optionDoc(*option));
+  return docs;
+}
+
 // Runs the command the arguments name.
 int runCommand(std::vector<std::string> args, Console& console) {
   std::ostream& out = console.out;
   std::ostream& err = console.err;
-  CLI::App app("Shows and edits the car stats inside a Zentrax cartridge image (.nes).", kProgram);
-  app.require_subcommand(1);
-  app.footer("Run 'zentrax-stats COMMAND --help' for the details of a command.\n" +
-             exitStatusHelp());
+  CLI::App app(kToolDescription, kProgram);
   Options options;
   int status = -1;
-  addCommands(app, options, console, status);
+  defineCommandLine(app, options, console, status);
 
   // Said before the parse, which would only report an unexpected argument.
   if (args.empty()) {
@@ -193,6 +247,8 @@ int runCommand(std::vector<std::string> args, Console& console) {
     return app.exit(e, out, err);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
     return console.usage(std::string(e.what()) + " (see --help)");
   }
@@ -201,6 +257,28 @@ int runCommand(std::vector<std::string> args, Console& console) {
 }
 
 }  // namespace
+
+ToolDoc zentraxStatsDoc() {
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out, out, systemFileIo()};
+  CLI::App app(kToolDescription, kProgram);
+  Options options;
+  int status = -1;
+  defineCommandLine(app, options, console, status);
+  ToolDoc doc;
+  doc.name = kProgram;
+  doc.description = kToolDescription;
+  doc.options = optionDocs(app);
+  doc.footer = app.get_footer();
+  doc.statNames = statNameHelp();
+  doc.exitStatus = exitStatusHelp();
+  for (const CLI::App* command : app.get_subcommands({})) {
+    doc.commands.push_back(CommandDoc{command->get_name(), command->get_description(),
+                                      optionDocs(*command), command->get_footer()});
+  }
+  return doc;
+}
 
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
                     std::ostream& err, FileIo& io) {

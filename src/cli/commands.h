@@ -13,6 +13,8 @@
 namespace zentrax {
 
 inline constexpr const char* kProgram = "zentrax-stats";
+// The project's version, from the build.
+inline constexpr const char* kVersion = ZENTRAX_VERSION;
 
 // Where a command writes and reads: results to out, failures and warnings as lines on err.
 struct Console {
