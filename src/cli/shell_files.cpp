@@ -265,7 +265,12 @@ std::string bashCompletion(const ToolDoc& tool) {
     out << "      case $prev in\n";
     for (const OptionDoc& option : command.options) {
       if (option.positional || option.value.empty()) continue;
-      out << "        " << words(option.names) << ")\n";
+      std::string pattern;
+      for (const std::string& name : option.names) {
+        if (!pattern.empty()) pattern += " | ";
+        pattern += name;
+      }
+      out << "        " << pattern << ")\n";
       out << (option.kind == ValueKind::choice
                   ? "          COMPREPLY=($(compgen -W " + singleQuoted(words(option.choices)) +
                         " -- \"$cur\"))\n"
