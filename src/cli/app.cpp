@@ -9,6 +9,7 @@
 #include "cli/status_text.h"
 #include "cli/text_output.h"
 #include "cli/zentrax_stats.h"
+#include "io/environment.h"
 #include "io/restore_points.h"
 
 namespace zentrax {
@@ -52,6 +53,32 @@ struct Options {
   UndoCommandOptions undo;
 };
 
+// The files each command reads, which its standard output must not be.
+std::vector<std::string> inputsOf(const ShowOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const SetOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const ExportOptions& o) {
+  return {o.rom, o.changedFrom};
+}
+std::vector<std::string> inputsOf(const ImportOptions& o) {
+  return {o.rom, o.document};
+}
+std::vector<std::string> inputsOf(const DiffOptions& o) {
+  return {o.first, o.second};
+}
+std::vector<std::string> inputsOf(const InfoOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const HistoryOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const UndoCommandOptions& o) {
+  return {o.rom};
+}
+
 void addRestorePointFlag(CLI::App& command, bool& noRestorePoint) {
   command.add_flag("--no-restore-point", noRestorePoint,
                    "record no restore point (for scripts that keep their own copies); the write "
@@ -62,8 +89,10 @@ void addRestorePointFlag(CLI::App& command, bool& noRestorePoint) {
 void addCommands(CLI::App& app, Options& options, Console& console, int& status) {
   auto command = [&](const char* name, const char* description, auto run, auto& commandOptions) {
     CLI::App* sub = app.add_subcommand(name, description);
-    sub->callback(
-        [&status, &console, &commandOptions, run] { status = run(commandOptions, console); });
+    sub->callback([&status, &console, &commandOptions, run] {
+      status = console.refuseOutputIntoInput(inputsOf(commandOptions));
+      if (status == kExitOk) status = run(commandOptions, console);
+    });
     return sub;
   };
 
@@ -79,7 +108,8 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   set->add_option("ROM", options.set.rom, "the .nes file; it must exist and is never created")
       ->required();
   set->add_option("NAME=VALUE", options.set.assignments,
-                  "stat and new value: decimal, $hex or %binary, as in the editor's fields")
+                  "stat and new value: decimal, $hex, 0xhex or %binary, with an optional sign and "
+                  "nothing else")
       ->required();
   addPatchOptions(*set, options.set.patch);
   addRestorePointFlag(*set, options.set.noRestorePoint);
@@ -122,9 +152,10 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
       command("diff", "List the stats that differ between two images, or that a patch to A changes",
               runDiff, options.diff);
   diff->add_option("A", options.diff.first, "the first .nes file")->required();
-  diff->add_option("B", options.diff.second,
-                   "the second .nes file, or an IPS or BPS patch, which is applied to A in "
-                   "memory; then a last line counts the bytes it changes outside the stat tables")
+  diff->add_option(
+          "B", options.diff.second,
+          "the second .nes file, or an IPS or BPS patch, which is applied to A in "
+          "memory; then a last line counts and names the bytes it changes that no stat holds")
       ->required();
 
   CLI::App* info =
@@ -283,6 +314,7 @@ ToolDoc zentraxStatsDoc() {
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
                     std::ostream& err, FileIo& io) {
   Console console{in, out, err, io};
+  if (&out == &std::cout) console.outputIs = standardOutputIs;
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.
   out.flush();
