@@ -8,9 +8,10 @@ declare -A groups=(
   # Building both programs (scripts/run-editor.sh, the README's release build).
   [editor]="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
             libcli11-dev nlohmann-json3-dev nettle-dev"
-  # The tests, the format check and the packaging checks.
+  # The tests, the format check, the packaging checks and the shells whose completions are
+  # checked.
   [tests]="libgtest-dev libgmock-dev clang-format-14 strace xvfb
-           desktop-file-utils dpkg-dev file lintian appstream"
+           desktop-file-utils dpkg-dev file lintian appstream zsh fish"
   # The fuzz targets (clang's libFuzzer).
   [fuzz]="clang-14 libclang-rt-14-dev"
 )

@@ -1,7 +1,9 @@
 #include "io/environment.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,11 +11,17 @@
 namespace zentrax {
 
 bool standardOutputIs(const std::string& path) {
+#ifdef _WIN32
+  // Windows has no inode numbers to compare.
+  (void)path;
+  return false;
+#else
   struct stat output {};
   struct stat file {};
   if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
   if (::stat(path.c_str(), &file) != 0) return false;
   return output.st_dev == file.st_dev && output.st_ino == file.st_ino;
+#endif
 }
 
 namespace {

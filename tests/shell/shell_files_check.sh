@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The made shell files work: the bash completion, sourced, completes commands, stat names after
 # set ROM, an option's words and files; the man pages name every command and exit status; the
-# zsh and fish completions parse where those shells are installed.
+# zsh completion parses and the fish completion completes where those shells are installed.
 # Usage: shell_files_check.sh SHELL_FILES_DIR ZENTRAX_STATS
 set -u
 dir=$(realpath "$1")
@@ -61,6 +61,15 @@ if command -v zsh >/dev/null; then
 fi
 if command -v fish >/dev/null; then
   for f in "$dir"/*.fish; do fish -n "$f" || fail "$f does not parse in fish"; done
+  fish_complete() {
+    fish -c "source '$dir/zentrax-stats.fish'; complete -C '$1'" | cut -f1 | sort | tr '\n' ' ' |
+      sed 's/ $//'
+  }
+  [ "$(fish_complete 'zentrax-stats s')" = "set show" ] || fail "fish does not complete commands"
+  [ "$(fish_complete 'zentrax-stats set game.nes motor_accel.r')" = "motor_accel.red=" ] ||
+    fail "fish does not complete stat names"
+  [ "$(fish_complete 'zentrax-stats export game.nes --format ')" = "csv json" ] ||
+    fail "fish does not complete --format"
 fi
 bash -n "$dir/zentrax-editor.bash" || fail "the editor's bash completion does not parse"
 
