@@ -221,6 +221,12 @@ std::string manPage(const ToolDoc& tool, const std::string& version, const std::
   if (!tool.statNames.empty()) {
     out << ".SH STAT NAMES\n";
     preformatted(out, tool.statNames);
+    std::string every;
+    for (const std::string& name : statNames()) {
+      if (!every.empty()) every += ", ";
+      every += name;
+    }
+    out << ".PP\nEvery name, in the order of show \\-\\-json: " << roff(every) << ".\n";
   }
   out << ".SH EXIT STATUS\n";
   paragraph(out, tool.exitStatus);

@@ -2,10 +2,11 @@
 # The made shell files work: the bash completion, sourced, completes commands, stat names after
 # set ROM, an option's words and files; the man pages name every command and exit status; the
 # zsh completion parses and the fish completion completes where those shells are installed.
-# Usage: shell_files_check.sh SHELL_FILES_DIR ZENTRAX_STATS
+# Usage: shell_files_check.sh SHELL_FILES_DIR ZENTRAX_STATS MAKE_TEST_ROM
 set -u
 dir=$(realpath "$1")
 stats=$(realpath "$2")
+make_rom=$(realpath "$3")
 failures=0
 fail() {
   echo "FAIL: $*"
@@ -50,6 +51,12 @@ expect "--json" zentrax-stats info game.nes --js
 page=$(sed 's/\\-/-/g' "$dir/zentrax-stats.1")
 for command in $("$stats" --help | sed -n '/^SUBCOMMANDS:/,/^$/p' | awk 'NR > 1 && NF {print $1}'); do
   grep -q "^\.SS \"$command " <<<"$page" || fail "the man page has no section for $command"
+done
+"$make_rom" "$work/rom.nes" >/dev/null
+names=$("$stats" show "$work/rom.nes" --json | sed -n 's/^ *"\([^"]*\)".*/\1/p')
+[ "$(wc -l <<<"$names")" -eq 60 ] || fail "show --json did not list 60 names: $names"
+for name in $names; do
+  grep -qF "$name" <<<"$page" || fail "the man page does not name the stat $name"
 done
 for status in 0 1 2 3 4 5 6 7 8; do
   grep -q "\b$status [a-z]" <<<"$page" || fail "the man page does not tell exit status $status"
