@@ -1,6 +1,7 @@
 // The command line: which commands there are, their options, and how each reaches its function.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <sstream>
 
@@ -213,7 +214,7 @@ constexpr const char* kToolDescription =
 
 OptionDoc optionDoc(const CLI::Option& option) {
   OptionDoc doc;
-  doc.positional = option.nonpositional() == false;
+  doc.positional = !option.nonpositional();
   if (doc.positional) {
     doc.value = option.get_name(true, false);
   } else {
@@ -235,7 +236,11 @@ OptionDoc optionDoc(const CLI::Option& option) {
       doc.choices.push_back(words.substr(start, comma - start));
       start = comma + 1;
     }
-    doc.value = "FORMAT";
+    // The value is then named after its option: --format FORMAT.
+    doc.value.clear();
+    for (const char c : doc.names.empty() ? std::string("word") : doc.names.back()) {
+      if (c != '-') doc.value += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
   }
   if (doc.value == "NAME=VALUE") {
     doc.kind = ValueKind::stat;
