@@ -130,11 +130,12 @@ std::string singleQuoted(const std::string& text) {
   return out + "'";
 }
 
-// A description for zsh's _arguments and _describe: brackets and colons are its syntax.
-std::string zshText(const std::string& text) {
+// Text for zsh's _arguments: in an option's explanation the brackets are its syntax, in a
+// message the colons.
+std::string zshText(const std::string& text, std::string_view special) {
   std::string out;
   for (const char c : text) {
-    if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+    if (c == '\\' || special.find(c) != std::string_view::npos) out += '\\';
     out += c;
   }
   return out;
@@ -321,7 +322,7 @@ std::string zshCompletion(const ToolDoc& tool) {
     out << indent << "_arguments -s";
     int position = 1;
     for (const OptionDoc& option : options) {
-      const std::string description = zshText(option.description);
+      const std::string description = zshText(option.description, "[]");
       std::string action = option.kind == ValueKind::file     ? "_files"
                            : option.kind == ValueKind::stat   ? "->stat"
                            : option.kind == ValueKind::choice ? "(" + words(option.choices) + ")"
@@ -329,7 +330,8 @@ std::string zshCompletion(const ToolDoc& tool) {
       if (option.positional) {
         const std::string where = option.repeats ? "*" : std::to_string(position++);
         out << " \\\n"
-            << indent << "  " << singleQuoted(where + ":" + zshText(option.value) + ":" + action);
+            << indent << "  "
+            << singleQuoted(where + ":" + zshText(option.value, ":") + ":" + action);
         continue;
       }
       for (const std::string& name : option.names) {
@@ -337,7 +339,7 @@ std::string zshCompletion(const ToolDoc& tool) {
         if (!option.value.empty()) {
           // Appended piece by piece: GCC 12 warns falsely about operator+ here.
           spec += ':';
-          spec += zshText(option.value);
+          spec += zshText(option.value, ":");
           spec += ':';
           spec += action;
         }
@@ -347,14 +349,14 @@ std::string zshCompletion(const ToolDoc& tool) {
     out << "\n";
   };
   out << function << "() {\n";
-  out << "  local state\n";
+  out << "  local context state state_descr line\n  typeset -A opt_args\n";
   out << "  local -a stats\n  stats=(" << words(statNames()) << ")\n";
   if (tool.commands.empty()) {
     arguments(tool.options, "  ");
   } else {
     out << "  if (( CURRENT == 2 )); then\n    local -a commands\n    commands=(\n";
     for (const CommandDoc& command : tool.commands) {
-      out << "      " << singleQuoted(command.name + ":" + zshText(command.description)) << "\n";
+      out << "      " << singleQuoted(command.name + ":" + command.description) << "\n";
     }
     out << "    )\n    _describe command commands\n";
     out << "    compadd -- " << words(namesOf(tool.options, false)) << "\n    return\n  fi\n";
