@@ -335,15 +335,15 @@ std::string zshCompletion(const ToolDoc& tool) {
         continue;
       }
       for (const std::string& name : option.names) {
-        std::string spec = name + "[" + description + "]";
+        std::string argument = name + "[" + description + "]";
         if (!option.value.empty()) {
           // Appended piece by piece: GCC 12 warns falsely about operator+ here.
-          spec += ':';
-          spec += zshText(option.value, ":");
-          spec += ':';
-          spec += action;
+          argument += ':';
+          argument += zshText(option.value, ":");
+          argument += ':';
+          argument += action;
         }
-        out << " \\\n" << indent << "  " << singleQuoted(spec);
+        out << " \\\n" << indent << "  " << singleQuoted(argument);
       }
     }
     out << "\n";
