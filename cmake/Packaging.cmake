@@ -13,23 +13,27 @@ install(FILES ${ZENTRAX_PACKAGING_DIR}/zentrax-editor.svg
 install(FILES ${ZENTRAX_PACKAGING_DIR}/zentrax-editor.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The man pages and completions the build made (src/cli); zsh looks in vendor-completions on a
-# Debian system and in site-functions elsewhere.
+# The man pages and completions the build made (src/cli).
 if(DEFINED ZENTRAX_SHELL_FILES_DIR)
-  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-    set(zsh_completions ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
-  else()
-    set(zsh_completions ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-  endif()
   foreach(program zentrax-stats zentrax-editor)
     install(FILES ${ZENTRAX_SHELL_FILES_DIR}/${program}.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${ZENTRAX_SHELL_FILES_DIR}/${program}.bash
             DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
-    install(FILES ${ZENTRAX_SHELL_FILES_DIR}/_${program} DESTINATION ${zsh_completions})
     install(FILES ${ZENTRAX_SHELL_FILES_DIR}/${program}.fish
             DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
   endforeach()
+  # zsh looks in vendor-completions under /usr (the package's prefix) and in site-functions
+  # elsewhere; the prefix is only known when installing.
+  install(CODE "
+    set(zsh_folder site-functions)
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(zsh_folder vendor-completions)
+    endif()
+    file(INSTALL \"${ZENTRAX_SHELL_FILES_DIR}/_zentrax-stats\"
+                 \"${ZENTRAX_SHELL_FILES_DIR}/_zentrax-editor\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\")
+  ")
 endif()
 
 # The package's copyright and changelog, where Debian keeps them; the changelog compressed
@@ -52,7 +56,8 @@ install(CODE [[
     if(update_desktop)
       execute_process(COMMAND ${update_desktop} -q "${CMAKE_INSTALL_PREFIX}/share/applications")
     endif()
-    if(update_mime)
+    # The editor brings no MIME type of its own; the database is only refreshed where there is one.
+    if(update_mime AND EXISTS "${CMAKE_INSTALL_PREFIX}/share/mime/packages")
       execute_process(COMMAND ${update_mime} "${CMAKE_INSTALL_PREFIX}/share/mime")
     endif()
   endif()

@@ -46,6 +46,10 @@ for page in zentrax-stats zentrax-editor; do
   [ -f "$work/root/usr/share/man/man1/$page.1.gz" ] || fail "the man page of $page is missing"
   [ -f "$work/root/usr/share/bash-completion/completions/$page" ] ||
     fail "the bash completion of $page is missing"
+  [ -f "$work/root/usr/share/zsh/vendor-completions/_$page" ] ||
+    fail "the zsh completion of $page is not where Debian's zsh looks"
+  [ -f "$work/root/usr/share/fish/vendor_completions.d/$page.fish" ] ||
+    fail "the fish completion of $page is missing"
 done
 [ -f "$work/root/usr/share/doc/zentrax/copyright" ] || fail "the copyright file is missing"
 
