@@ -16,7 +16,10 @@ stages=(format ci asan fuzz)
 logs=build-logs
 mkdir -p "$logs"
 jobs="$(nproc)"
-export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
+# ccache, where installed, makes a second run rebuild only what changed.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER+set}" ] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
 # Nothing a test or script does lands in the user's own state or configuration.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
