@@ -4,12 +4,8 @@
 
 namespace zentrax::editor {
 
-const RomKey& EditorState::romKeyFor(const QString& path) {
-  if (!key_ || keyPath_ != path) {
-    key_ = romKey(QFile::encodeName(path).toStdString());
-    keyPath_ = path;
-  }
-  return *key_;
+RomKey EditorState::romKeyFor(const QString& path) const {
+  return romKey(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace zentrax::editor

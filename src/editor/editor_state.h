@@ -26,13 +26,9 @@ struct EditorState {
   // Stats the last patch refused to write because another program changed them too.
   std::vector<Conflict> conflicts;
 
-  // The history key of a path: resolved once for the path the field names, not at every patch
-  // and every refresh of the restore points.
-  const RomKey& romKeyFor(const QString& path);
-
- private:
-  QString keyPath_;
-  std::optional<RomKey> key_;
+  // The history key of the file a path names now: a history follows the file, so a path that
+  // names another file since the last look gets that file's history.
+  RomKey romKeyFor(const QString& path) const;
 };
 
 }  // namespace zentrax::editor

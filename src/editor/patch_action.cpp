@@ -82,7 +82,6 @@ void runPatchAction(const EditorContext& context) {
   options.program = kEditorProgram;
   options.kind = PointKind::patch;
   options.restorePoint = true;
-  options.rom = state.romKeyFor(path);
   const WriteOutcome patched = writeRomStats(
       QFile::encodeName(path).toStdString(),
       [&](const RomStats& disk) -> std::optional<StatsWrite> {

@@ -87,11 +87,10 @@ TEST_F(RestorePointTest, WriteWriteUndoUndoGivesTheFirstFileBack) {
   EXPECT_EQ(list[3].program, "zentrax-stats");
   EXPECT_EQ(list[3].rom, romKey(path_).path);
   EXPECT_EQ(list[3].state, PointState::complete);
-  const RomStats before{kRecognisedLayout, decode(original_, kRecognisedLayout)};
-  EXPECT_EQ(list[3].changes,
-            (std::vector<StatChange>{
-                {kBase, static_cast<std::uint32_t>(before.values[kBase]), 7},
-                {kBlack, static_cast<std::uint32_t>(before.values[kBlack]), 0x1234}}));
+  const StatValues before = decode(original_, kRecognisedLayout);
+  EXPECT_EQ(list[3].changes, (std::vector<StatChange>{
+                                 {kBase, static_cast<std::uint32_t>(before[kBase]), 7},
+                                 {kBlack, static_cast<std::uint32_t>(before[kBlack]), 0x1234}}));
 }
 
 TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
