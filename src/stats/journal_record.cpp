@@ -114,13 +114,6 @@ std::vector<std::string_view> fields(std::string_view text) {
   return out;
 }
 
-std::string sealed(std::string body) {
-  const std::uint32_t crc = crc32(body);
-  body += kChecksumMark;
-  body += hex(crc, 8);
-  return body;
-}
-
 ParsedRecord failed(std::string reason) {
   return {std::nullopt, std::move(reason)};
 }
@@ -267,6 +260,13 @@ FileFingerprint fingerprintOf(std::uint64_t size, std::span<const ReadArea> area
   return {size, hash};
 }
 
+std::string sealedRecord(std::string body) {
+  const std::uint32_t crc = crc32(body);
+  body += kChecksumMark;
+  body += hex(crc, 8);
+  return body;
+}
+
 std::string formatBeginRecord(const RestorePoint& point, int segmentPoints) {
   std::string body = "begin " + std::to_string(point.number) + ' ' + escaped(point.time) + ' ' +
                      escaped(point.program) + ' ' + pointKindName(point.kind) + ' ' +
@@ -277,13 +277,13 @@ std::string formatBeginRecord(const RestorePoint& point, int segmentPoints) {
     body += ' ' + statName(change.stat) + '=' + std::to_string(change.before) + '>' +
             std::to_string(change.after);
   }
-  return sealed(std::move(body));
+  return sealedRecord(std::move(body));
 }
 
 std::string formatEndRecord(int number, PointState state, int segmentPoints) {
-  return sealed("end " + std::to_string(number) + ' ' +
-                std::string(kEndStateWords[static_cast<std::size_t>(state)]) + " w" +
-                std::to_string(segmentPoints));
+  return sealedRecord("end " + std::to_string(number) + ' ' +
+                      std::string(kEndStateWords[static_cast<std::size_t>(state)]) + " w" +
+                      std::to_string(segmentPoints));
 }
 
 ParsedRecord parseRecord(std::string_view line) {

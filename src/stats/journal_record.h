@@ -78,6 +78,8 @@ const char* pointStateName(PointState state);
 FileFingerprint fingerprintOf(std::uint64_t size, std::span<const ReadArea> areas,
                               const StatLayout& layout);
 
+// A record's body with its checksum appended.
+std::string sealedRecord(std::string body);
 // One record, without its line break. segmentPoints is the w field.
 std::string formatBeginRecord(const RestorePoint& point, int segmentPoints);
 std::string formatEndRecord(int number, PointState state, int segmentPoints);
