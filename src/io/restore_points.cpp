@@ -158,11 +158,20 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
   std::string bytes = tail.endsInLineBreak ? "" : " !cut\n";
   bytes += formatBeginRecord(point, tail.segmentPoints + (counts ? 1 : 0));
   bytes += '\n';
-  if (JournalResult r = file->append(bytes); !r.ok()) return r;
-  if (JournalResult r = file->close(); !r.ok()) return r;
+  JournalResult result = file->append(bytes);
+  if (result.ok()) result = file->close();
   // A new segment's name reaches the disk too, before the ROM changes.
-  if (created) return JournalFile::syncFolder(folder_, io);
-  return {};
+  if (result.ok() && created) result = JournalFile::syncFolder(folder_, io);
+  if (!result.ok() && result.result.status != FileStatus::writeFailed) {
+    // The record may be on disk although the ROM will not be written: voided, as far as the
+    // journal still takes it, so that no point stands for a refused write.
+    const std::string closing =
+        formatVoidRecord(point.number, tail.segmentPoints + (counts ? 1 : 0)) + "\n";
+    JournalFile again(io);
+    bool unused = false;
+    if (again.openForAppending(current, unused).ok()) again.append(closing);
+  }
+  return result;
 }
 
 JournalResult RestorePointStore::end(const RomKey& rom, int number, PointState state,

@@ -13,6 +13,7 @@ constexpr std::array<const char*, 4> kPointKindNames{"patch", "set", "import", "
 constexpr std::array<const char*, 3> kPointStateNames{"interrupted", "complete", "rolled back"};
 // An end record's state is one word.
 constexpr std::array<std::string_view, 3> kEndStateWords{"interrupted", "complete", "rolled-back"};
+constexpr std::string_view kVoidWord = "void";
 
 // An appender that finds the journal ending in a record cut short by a crash closes that line
 // with this mark, so that a reader tells it from a record damaged later.
@@ -132,14 +133,16 @@ ParsedRecord parseBody(std::string_view body) {
     const auto n = number(f[1], kMaxPointNumber);
     if (!n || *n == 0) return failed("point number out of range");
     const auto state = std::find(kEndStateWords.begin(), kEndStateWords.end(), f[2]);
-    if (state == kEndStateWords.end() || state == kEndStateWords.begin()) {
-      return failed("unknown state '" + std::string(f[2]) + "'");
+    record.voided = f[2] == kVoidWord;
+    if (!record.voided && (state == kEndStateWords.end() || state == kEndStateWords.begin())) {
+      return failed("unknown state '" + std::string(f[2].substr(0, 16)) + "'");
     }
     const auto w = tagged(f[3], 'w', kMaxPointNumber);
     if (!w) return failed("bad point count");
     record.type = JournalRecord::Type::end;
     record.point.number = static_cast<int>(*n);
-    record.point.state = static_cast<PointState>(state - kEndStateWords.begin());
+    if (!record.voided)
+      record.point.state = static_cast<PointState>(state - kEndStateWords.begin());
     record.segmentPoints = static_cast<int>(*w);
     return {record, {}};
   }
@@ -286,6 +289,11 @@ std::string formatEndRecord(int number, PointState state, int segmentPoints) {
                       std::to_string(segmentPoints));
 }
 
+std::string formatVoidRecord(int number, int segmentPoints) {
+  return sealedRecord("end " + std::to_string(number) + ' ' + std::string(kVoidWord) + " w" +
+                      std::to_string(segmentPoints));
+}
+
 ParsedRecord parseRecord(std::string_view line) {
   const std::size_t mark = line.rfind(kChecksumMark);
   if (mark == std::string_view::npos || line.size() - mark != kChecksumMark.size() + 8) {
@@ -306,6 +314,7 @@ JournalView readJournal(std::span<const JournalSegment> segments) {
   JournalView view;
   std::vector<RestorePoint>& points = view.oldestFirst;
   std::vector<bool> ended;
+  std::vector<bool> voided;
   int newest = 0;
   for (const JournalSegment& segment : segments) {
     const std::vector<Line> lines = linesOf(segment.text);
@@ -332,6 +341,7 @@ JournalView readJournal(std::span<const JournalSegment> segments) {
         newest = number;
         points.push_back(std::move(record.point));
         ended.push_back(false);
+        voided.push_back(false);
         continue;
       }
       const auto found =
@@ -348,16 +358,24 @@ JournalView readJournal(std::span<const JournalSegment> segments) {
       }
       ended[at] = true;
       found->state = record.point.state;
+      if (record.voided) voided[at] = true;
     }
   }
-  // The newest kMaxRestorePoints points other than undos, and the undos among them.
-  int kept = 0;
-  std::size_t first = points.size();
-  while (first > 0 && kept < kMaxRestorePoints) {
-    --first;
-    if (points[first].kind != PointKind::undo) ++kept;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (voided[i]) continue;
+    if (kept != i) points[kept] = std::move(points[i]);
+    ++kept;
   }
-  if (kept == kMaxRestorePoints) {
+  points.resize(kept);
+  // The newest kMaxRestorePoints points other than undos, and the undos among them.
+  int counted = 0;
+  std::size_t first = points.size();
+  while (first > 0 && counted < kMaxRestorePoints) {
+    --first;
+    if (points[first].kind != PointKind::undo) ++counted;
+  }
+  if (counted == kMaxRestorePoints) {
     points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
   }
   return view;

@@ -8,10 +8,11 @@
 //   end 12 complete w12 #5e6f7a8b
 //
 // (a begin record is one line). "begin" opens point 12 before the ROM changes; "end" closes it
-// once the ROM is flushed ("complete") or put back ("rolled-back"); a point without an end is
-// interrupted. The number after w counts the points other than undos in the record's segment,
-// so that an append needs the last record only. s and f are the size and fingerprint of the
-// file the point was made on. The last field is the CRC-32 of everything before " #".
+// once the ROM is flushed ("complete") or put back ("rolled-back"), or drops it ("void") when
+// the ROM was never written; a point without an end is interrupted. The number after w counts the
+// points other than undos in the record's segment, so that an append needs the last record only. s
+// and f are the size and fingerprint of the file the point was made on. The last field is the
+// CRC-32 of everything before " #".
 #pragma once
 
 #include <cstdint>
@@ -83,6 +84,9 @@ std::string sealedRecord(std::string body);
 // One record, without its line break. segmentPoints is the w field.
 std::string formatBeginRecord(const RestorePoint& point, int segmentPoints);
 std::string formatEndRecord(int number, PointState state, int segmentPoints);
+// The end of a point whose write never started (its begin record was written, but could not be
+// confirmed on disk): readers drop the point.
+std::string formatVoidRecord(int number, int segmentPoints);
 
 struct JournalRecord {
   enum class Type { begin, end };
@@ -90,6 +94,7 @@ struct JournalRecord {
   // For begin: the point as recorded (state interrupted); for end: number and state only.
   RestorePoint point;
   int segmentPoints = 0;
+  bool voided = false;  // an end record that drops its point
 };
 
 // A record checked field by field: checksum, known stats, values within their slot, numbers in
