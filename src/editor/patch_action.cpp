@@ -86,6 +86,7 @@ void runPatchAction(const EditorContext& context) {
       QFile::encodeName(path).toStdString(),
       [&](const RomStats& disk) -> std::optional<StatsWrite> {
         conflicts.clear();
+        state.noteWritten(path, disk.device, disk.inode);
         sameLayout = disk.layout == state.layout;
         if (!sameLayout) return std::nullopt;
         onDisk = disk.values;
