@@ -92,11 +92,20 @@ QStringList historyLines(const std::vector<RestorePoint>& newestFirst) {
       heading += QStringLiteral("  (undone by %1)").arg(by);
     }
     lines << heading;
-    for (const StatChange& change : point.changes) {
+    // A point of all 60 stats would fill the panel: its first few, and how many more
+    // (zentrax-stats history lists them all).
+    constexpr std::size_t kShownChanges = 6;
+    const std::size_t shown =
+        point.changes.size() <= kShownChanges + 1 ? point.changes.size() : kShownChanges;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const StatChange& change = point.changes[i];
       lines << QStringLiteral("    %1: %2 -> %3")
                    .arg(nameOf(change.stat))
                    .arg(change.before)
                    .arg(change.after);
+    }
+    if (shown < point.changes.size()) {
+      lines << QStringLiteral("    and %1 more stats").arg(point.changes.size() - shown);
     }
   }
   return lines;

@@ -72,6 +72,18 @@ TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {
                           .arg(before));
 }
 
+TEST_F(History, APointOfManyStatsShowsItsFirstFewAndHowManyMore) {
+  StatValues values = decode(original, kRecognisedLayout);
+  for (std::int64_t& value : values) value = value == 0 ? 1 : value - 1;
+  WriteOptions options;
+  options.program = "zentrax-stats";
+  ASSERT_TRUE(patchRom(rom().string(), values, kAllStats, options).ok());
+  load(rom());
+  const QStringList shown = window.historyShown();
+  ASSERT_EQ(shown.size(), 8) << shown.join(u'\n').toStdString();
+  EXPECT_EQ(shown[7], QStringLiteral("    and %1 more stats").arg(kStatCount - 6));
+}
+
 TEST_F(History, APatchIntoAFileWhoseLayoutMovedSinceItWasLoadedIsRefused) {
   load(rom());
   // The same image without its 16-byte header: its tables lie 16 bytes earlier.
