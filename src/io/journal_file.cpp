@@ -128,12 +128,20 @@ JournalResult JournalFile::close() {
 }
 
 JournalResult JournalFile::makeFolder(const std::filesystem::path& folder, FileIo& io) {
-  std::filesystem::path partial;
-  for (const auto& part : folder) {
-    partial /= part;
-    if (partial == partial.root_path()) continue;
-    if (retryInterrupted([&] { return io.mkdir(partial.c_str(), 0700); }) != 0 && errno != EEXIST) {
-      return {{FileStatus::openFailed, errno}, JournalRefusal::none, partial.string()};
+  // Mostly there already: its parents are made only when it cannot be.
+  const bool made = retryInterrupted([&] { return io.mkdir(folder.c_str(), 0700); }) == 0;
+  if (!made && errno != EEXIST && errno != ENOENT) {
+    return {{FileStatus::openFailed, errno}, JournalRefusal::none, folder.string()};
+  }
+  if (!made && errno == ENOENT) {
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+      partial /= part;
+      if (partial == partial.root_path()) continue;
+      if (retryInterrupted([&] { return io.mkdir(partial.c_str(), 0700); }) != 0 &&
+          errno != EEXIST) {
+        return {{FileStatus::openFailed, errno}, JournalRefusal::none, partial.string()};
+      }
     }
   }
   struct ::stat info {};

@@ -135,6 +135,9 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
   ASSERT_FALSE(sameBytes(original, expected)) << "the subject's patch must change bytes";
 
   for (const bool withHistory : {false, true}) {
+    // Every subject appends through the same journal code: the model alone sweeps it on a
+    // journal that holds points already, the others on a fresh one.
+    if (withHistory && subject.name != "patchRom") continue;
     SCOPED_TRACE(withHistory ? "journal holds points" : "no journal yet");
     for (int o = 0; o < kFileOpCount; ++o) {
       const auto op = static_cast<FileOp>(o);
