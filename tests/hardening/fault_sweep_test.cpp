@@ -134,6 +134,15 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
   const RomImage expected = subject.expected(original);
   ASSERT_FALSE(sameBytes(original, expected)) << "the subject's patch must change bytes";
 
+  // The journal of a patch and its undo, made once; each step that wants it gets a copy (the
+  // ROM keeps its inode, so the copy is its journal).
+  const TempDir seeded;
+  writeFile(path, original);
+  {
+    const ScopedStateHome home(seeded.path());
+    seedHistory(path, original);
+  }
+
   for (const bool withHistory : {false, true}) {
     // Every subject appends through the same journal code: the model alone sweeps it on a
     // journal that holds points already, the others on a fresh one.
@@ -154,7 +163,10 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
           const TempDir state;
           const ScopedStateHome home(state.path());
           writeFile(path, original);
-          if (withHistory) seedHistory(path, original);
+          if (withHistory) {
+            std::filesystem::copy(seeded.path(), state.path(),
+                                  std::filesystem::copy_options::recursive);
+          }
           const FileIdentity before = identityOf(path);
           const std::set<std::string> entries = entriesOf(dir.path());
           const int descriptors = openDescriptors();
