@@ -218,13 +218,20 @@ TEST_F(RestorePointTest, TheEnvironmentsStateFolderIsUsedByDefault) {
       std::filesystem::exists(RestorePointStore::fromEnvironment().historyFile(romKey(path_))));
 }
 
+// Flushes nothing: for tests of what the history holds, not of what reaches the disk.
+class NoFlushIo : public ForwardingFileIo {
+ public:
+  int fsync(int) override { return 0; }
+};
+
 TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
   // 210 writes, each of a value of its own; then 200 undos, whose own records push none out.
   constexpr int kWrites = kMaxRestorePoints + 10;
+  NoFlushIo io;
   std::vector<RomImage> after(kWrites + 1);
   after[0] = original_;
   for (int i = 1; i <= kWrites; ++i) {
-    ASSERT_TRUE(set({{kMega, 1000 + i}, {kBase, i % 200}}).ok());
+    ASSERT_TRUE(set({{kMega, 1000 + i}, {kBase, i % 200}}, io).ok());
     after[i] = readFile(path_);
   }
   const std::vector<RestorePoint> list = points();
@@ -233,7 +240,7 @@ TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
   EXPECT_EQ(list.back().number, kWrites - kMaxRestorePoints + 1);
 
   for (int u = 0; u < kMaxRestorePoints; ++u) {
-    ASSERT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::undone) << u;
+    ASSERT_EQ(undoRestorePoint(path_, undo_, io).status, UndoResult::Status::undone) << u;
   }
   EXPECT_TRUE(sameBytes(after[kWrites - kMaxRestorePoints], readFile(path_)));
   EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
