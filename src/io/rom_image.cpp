@@ -19,10 +19,12 @@ FileResult readRomImage(const std::string& path, RomImage& image, RomStats& stat
   RomImage bytes;
   FileIdentity identity;
   if (FileResult r = readWholeFile(path, bytes, io, limit, &identity); !r.ok()) return r;
-  stats.file = identity;
+  stats.device = identity.device;
+  stats.inode = identity.inode;
   RomStats read;
   if (FileResult r = statsOfImage(bytes, read); !r.ok()) return r;
-  read.file = identity;
+  read.device = identity.device;
+  read.inode = identity.inode;
   image = std::move(bytes);
   stats = read;
   return {};

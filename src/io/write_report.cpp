@@ -1,8 +1,11 @@
 #include "io/write_report.h"
 
+#include "io/environment.h"
+
 namespace zentrax {
 
-std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestFirst) {
+std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestFirst,
+                                        std::size_t maxChanges) {
   std::vector<std::string> lines;
   for (const RestorePoint& point : newestFirst) {
     std::string heading = "point " + std::to_string(point.number) + "  " + point.time + "  " +
@@ -17,10 +20,15 @@ std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestF
       heading += "  (undone by point " + std::to_string(by) + ")";
     }
     lines.push_back(heading);
-    for (const StatChange& change : point.changes) {
+    const std::size_t count = point.changes.size();
+    const std::size_t shown =
+        maxChanges == SIZE_MAX || count <= maxChanges + 1 ? count : maxChanges;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const StatChange& change = point.changes[i];
       lines.push_back("    " + statName(change.stat) + ": " + std::to_string(change.before) +
                       " -> " + std::to_string(change.after));
     }
+    if (shown < count) lines.push_back("    and " + std::to_string(count - shown) + " more stats");
   }
   return lines;
 }
@@ -34,9 +42,7 @@ FailedWriteReport failedWriteReport(const WriteOutcome& outcome) {
   if (outcome.result.status == FileStatus::restorePointFailed) {
     report.kind = FailedWriteReport::Kind::noRestorePoint;
     // Where the points go is the one thing the user can fix.
-    const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
-    report.folderNote = folder.empty() ? "neither XDG_STATE_HOME nor HOME is set"
-                                       : "restore points go to " + folder.string();
+    report.folderNote = describeStateFolder();
     return report;
   }
   if (outcome.nowHolding.empty()) return report;

@@ -2,6 +2,8 @@
 // that failed: one listing and one report, each front end only adding its own words around them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@ namespace zentrax {
 
 // The points, newest first, as both programs list them: a heading per point ("point 3  TIME
 // PROGRAM KIND", "undo of point 2", "(interrupted)", "(undone by point 5)"), then a line per
-// stat, "    name: before -> after".
-std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestFirst);
+// stat, "    name: before -> after". A point of more than maxChanges + 1 stats shows its first
+// maxChanges and "    and N more stats".
+std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestFirst,
+                                        std::size_t maxChanges = SIZE_MAX);
 
 // What a failed in-place write (a patch, set, import or undo) left behind.
 struct FailedWriteReport {

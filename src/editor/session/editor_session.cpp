@@ -89,9 +89,10 @@ struct EditorSession::Impl {
   std::vector<std::string> history;
   // What an imported patch changes besides the stats; shown under the pending edits.
   std::string importNote;
-  // The history key of the path, resolved once per path.
-  FileName keyPath;
-  std::optional<RomKey> key;
+  // The file the last patch through the path wrote, as it found it open: its history is shown
+  // without looking the path up again. A load forgets it.
+  FileName writtenPath;
+  std::optional<RomKey> writtenFile;
 
   // ---- showing ----
 
@@ -182,12 +183,11 @@ struct EditorSession::Impl {
 
   // ---- the file ----
 
-  const RomKey& romKey() {
-    if (!key || keyPath != path) {
-      key = zentrax::romKey(path);
-      keyPath = path;
-    }
-    return *key;
+  // The history shown is the file's the path names: the one last patched through it, else the
+  // one it names now. A history follows the file, not its name.
+  RomKey historyKey() const {
+    if (writtenFile && writtenPath == path) return *writtenFile;
+    return zentrax::romKey(path, systemFileIo());
   }
   RestorePointStore store() const {
     return options.store ? *options.store : RestorePointStore::fromEnvironment();
@@ -199,13 +199,15 @@ struct EditorSession::Impl {
       std::vector<RestorePoint> newestFirst;
       // Straight from the system: the list is only shown, and a failure to read it costs no
       // action anything.
-      if (!points.list(romKey(), newestFirst, systemFileIo()).ok()) {
+      if (!points.list(historyKey(), newestFirst, systemFileIo()).ok()) {
         lines.push_back("the restore points in " + shownText(points.folder().string()) +
                         " cannot be read");
       } else if (newestFirst.empty()) {
         lines.emplace_back("none yet: each patch records one before it writes");
       } else {
-        lines = historyListing(newestFirst);
+        // A point of all 60 stats would fill the panel: its first few, and how many more
+        // (zentrax-stats history lists them all).
+        lines = historyListing(newestFirst, kShownChangesPerPoint);
       }
     }
     if (lines != history) {
@@ -238,7 +240,7 @@ struct EditorSession::Impl {
       show(read, noteMessage(Note::cantReadRom));
       return ActionStatus::readFailed;
     }
-    if (disk.file != loaded->identity) {
+    if (disk.file() != loaded->identity) {
       show(noteMessage(Note::fileChanged));
       return ActionStatus::fileChanged;
     }
@@ -292,6 +294,7 @@ ActionStatus EditorSession::Impl::loadFile(const FileName& chosen) {
   mark(SessionObserver::pathPart);
   conflicts.clear();
   importNote.clear();
+  writtenFile.reset();
   setLoaded(std::nullopt);
   state = SessionState::nothingLoaded;
 
@@ -375,15 +378,16 @@ ActionStatus EditorSession::Impl::patchRom() {
   write.kind = PointKind::patch;
   write.restorePoint = true;
   write.store = store();
-  write.rom = romKey();
   const FileIdentity identity = loaded->identity;
   const WriteOutcome patched = writeRomStats(
       path,
       [&](const RomStats& disk) -> std::optional<StatsWrite> {
         found.clear();
-        sameFile = disk.file == identity;
+        sameFile = disk.file() == identity;
         sameLayout = disk.layout == layout;
         if (!sameFile || !sameLayout) return std::nullopt;
+        writtenPath = path;
+        writtenFile = RomKey{{}, disk.device, disk.inode};
         onDisk = disk.values;
         found = conflictsWith(disk.values, fields);
         if (!found.empty()) return std::nullopt;
@@ -627,6 +631,14 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
       refreshHistory();
       show(failedWriteMessage(undo.write));
       return finish(ActionStatus::writeFailed);
+    case UndoResult::Status::damaged:
+      refreshHistory();
+      show(damagedHistoryMessage(undo));
+      return finish(ActionStatus::readFailed);
+    case UndoResult::Status::differentFile:
+      refreshHistory();
+      show(differentFileMessage(undo, shownText(path)));
+      return finish(ActionStatus::fileChanged);
     case UndoResult::Status::undone:
       break;
   }

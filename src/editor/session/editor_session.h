@@ -37,15 +37,13 @@
 #include <string>
 #include <vector>
 
+#include "app/editor_command_line.h"  // kEditorProgram, the name restore points give the editor
 #include "editor/session/editor_dialogs.h"
 #include "io/file_io.h"
 #include "io/restore_points.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::editor {
-
-// The program restore points name for the editor's writes.
-inline constexpr const char* kEditorProgram = "zentrax-editor";
 
 // The largest file a load reads. The largest cartridge images are a few MiB; a larger file is
 // no dump of the game and is refused unread, with the message of a block that cannot be had
@@ -56,6 +54,8 @@ inline constexpr std::uint64_t kMaxRomFileSize = 16 * 1024 * 1024;
 // characters of a field's text, then "…".
 inline constexpr std::size_t kMaxListedStats = 20;
 inline constexpr std::size_t kMaxQuotedChars = 24;
+// The restore-point list shows this many stats of a point, then how many more.
+inline constexpr std::size_t kShownChangesPerPoint = 6;
 
 // What a session holds.
 enum class SessionState {

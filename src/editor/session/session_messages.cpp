@@ -349,4 +349,23 @@ Message undoneMessage(const UndoResult& undo) {
   return {"attention", joined(lines)};
 }
 
+Message damagedHistoryMessage(const UndoResult& undo) {
+  std::vector<std::string> lines{"the restore-point journal is damaged; nothing was written:"};
+  std::vector<std::string> records;
+  for (const JournalDamage& damage : undo.damage) {
+    records.push_back("  " + shownText(damage.file) + ":" + std::to_string(damage.line) + ": " +
+                      damage.reason);
+  }
+  appendListed(lines, records);
+  return {"error", joined(lines)};
+}
+
+Message differentFileMessage(const UndoResult& undo, const std::string& shownPath) {
+  return {"error",
+          joined({shownPath + " is not the file restore point " + std::to_string(undo.undonePoint) +
+                      " was made on; nothing was written",
+                  "zentrax-stats undo " + shellQuoted(shownPath) +
+                      " --force writes the values from before anyway"})};
+}
+
 }  // namespace zentrax::editor

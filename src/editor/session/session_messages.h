@@ -56,6 +56,11 @@ Message conflictMessage(const std::vector<Conflict>& conflicts);
 // shell.
 Message undoConflictMessage(const UndoResult& undo, const std::string& shownPath);
 Message undoneMessage(const UndoResult& undo);
+// An undo refused over a damaged restore-point journal: each damaged record, where and why.
+Message damagedHistoryMessage(const UndoResult& undo);
+// An undo refused because the file is not the one the point was made on; the command to force
+// it, quoted for a shell.
+Message differentFileMessage(const UndoResult& undo, const std::string& shownPath);
 
 // Lines of a list of stats cut to kMaxListedStats, then "and N more".
 void appendListed(std::vector<std::string>& lines, const std::vector<std::string>& items);
