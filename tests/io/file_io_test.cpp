@@ -138,6 +138,8 @@ TEST_F(FileIoTest, AJournalIsCreatedOnceAndAppendedTo) {
     ASSERT_TRUE(opened.ok()) << opened.message;
     EXPECT_EQ(opened.created, line == "first\n");
     EXPECT_EQ(io.write(opened.handle, bytesOf(line)).bytes, line.size());
+    EXPECT_EQ(readBack(opened.handle, 0, 6), "first\n") << "an append journal reads too";
+    EXPECT_EQ(opened.info.links, 1u);
     EXPECT_TRUE(io.flush(opened.handle).ok());
     EXPECT_TRUE(io.close(opened.handle).ok());
   }

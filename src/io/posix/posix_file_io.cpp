@@ -125,6 +125,7 @@ FileInfo infoOf(const struct ::stat& status) {
   info.ownedByUser = status.st_uid == ::geteuid();
   info.writable = (status.st_mode & S_IWUSR) != 0;
   info.permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
+  info.links = static_cast<std::uint32_t>(status.st_nlink);
   return info;
 }
 
@@ -322,6 +323,15 @@ JournalOpenResult PosixFileIo::openJournal(const std::string& path, JournalAcces
   // Never through a link, never blocking on a FIFO, never a controlling terminal.
   constexpr int kSafe = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   JournalOpenResult result;
+  // Looked at before it is opened: a device is never opened, whatever opening it would do.
+  struct ::stat status {};
+  if (retryInterrupted([&] { return calls_.lstat(path.c_str(), &status); }) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    result.info = infoOf(status);
+    static_cast<IoResult&>(result) =
+        S_ISLNK(status.st_mode) ? errorOf(ELOOP, IoError::isLink) : errorOf(0, IoError::notAFile);
+    return result;
+  }
   int fd = -1;
   if (access == JournalAccess::read) {
     fd = retryInterrupted([&] { return calls_.open(path.c_str(), O_RDONLY | kSafe); });
@@ -330,13 +340,12 @@ JournalOpenResult PosixFileIo::openJournal(const std::string& path, JournalAcces
     // removed between the two opens is created on the next round.
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
       fd = retryInterrupted([&] {
-        return calls_.open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | kSafe, 0600);
+        return calls_.open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | kSafe, 0600);
       });
       if (fd >= 0) {
         result.created = true;
       } else if (errno == EEXIST) {
-        fd = retryInterrupted(
-            [&] { return calls_.open(path.c_str(), O_WRONLY | O_APPEND | kSafe); });
+        fd = retryInterrupted([&] { return calls_.open(path.c_str(), O_RDWR | O_APPEND | kSafe); });
         if (fd < 0 && errno == ENOENT) continue;
       }
       break;
@@ -345,8 +354,7 @@ JournalOpenResult PosixFileIo::openJournal(const std::string& path, JournalAcces
   if (fd < 0) {
     const int error = errno;
     static_cast<IoResult&>(result) = systemError(error);
-    // Say what stands in the way: a link, a FIFO without a reader (ENXIO), a folder.
-    struct ::stat status {};
+    // Say what stands in the way, put there since the look: a link, a FIFO, a folder.
     if (error != ENOENT &&
         retryInterrupted([&] { return calls_.lstat(path.c_str(), &status); }) == 0) {
       result.info = infoOf(status);
@@ -359,7 +367,6 @@ JournalOpenResult PosixFileIo::openJournal(const std::string& path, JournalAcces
     result.created = false;
     return result;
   }
-  struct ::stat status {};
   if (retryInterrupted([&] { return calls_.fstat(fd, &status); }) != 0) {
     static_cast<IoResult&>(result) = systemError();
     calls_.close(fd);
@@ -410,7 +417,7 @@ IoResult PosixFileIo::createFolder(const std::string& path) {
 
 IoResult PosixFileIo::flushFolder(const std::string& path) {
   const int fd = retryInterrupted(
-      [&] { return calls_.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+      [&] { return calls_.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
   if (fd < 0) return systemError();
   IoResult result;
   if (retryInterrupted([&] { return calls_.fsync(fd); }) != 0) result = systemError();
