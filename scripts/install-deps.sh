@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build and the tests need and the machine lacks.
+# Installs from Debian's packages whatever the named groups need and the machine lacks.
+# Usage: install-deps.sh [GROUP...]; with no group, every group (all that scripts/test.sh needs).
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  libgtest-dev libgmock-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev nettle-dev
-  clang-14 libclang-rt-14-dev clang-format-14
-  strace xvfb
-  desktop-file-utils dpkg-dev file
+# Each group is what one use of the source tree needs; a new use adds a group of its own.
+declare -A groups=(
+  # Building both programs (scripts/run-editor.sh, the README's release build).
+  [editor]="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+            libcli11-dev nlohmann-json3-dev nettle-dev"
+  # The tests, the format check, the packaging checks and the shells whose completions are
+  # checked.
+  [tests]="libgtest-dev libgmock-dev clang-format-14 strace xvfb
+           desktop-file-utils dpkg-dev file lintian appstream zsh fish"
+  # The fuzz targets (clang's libFuzzer).
+  [fuzz]="clang-14 libclang-rt-14-dev"
 )
+all_groups=(editor tests fuzz)
+
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
+packages=()
+for group in "${wanted[@]}"; do
+  if [ -z "${groups[$group]+set}" ]; then
+    echo "install-deps.sh: no group \"$group\"; the groups are ${all_groups[*]}" >&2
+    exit 2
+  fi
+  read -r -a list <<<"$(echo ${groups[$group]})"
+  packages+=("${list[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do
