@@ -39,7 +39,8 @@ std::string restorePointHelp() {
   return "set, import and undo record a restore point before they change a file: its values\n"
          "before and after, in $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset),\n"
          "the newest " +
-         std::to_string(kMaxRestorePoints) + " per file.";
+         std::to_string(kMaxRestorePoints) +
+         " per file (under any of its names: hard links and symlinks share one history).";
 }
 
 // The options of every command, filled in by the parse.
