@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -34,7 +33,7 @@ int Console::fail(const std::string& path, const FileResult& result) {
 }
 
 int Console::failOutput(const std::string& path, const FileResult& result) {
-  if (result.status == FileStatus::openFailed && result.error == ENXIO) {
+  if (result.status == FileStatus::openFailed && result.error == IoError::noReader) {
     // What open() says of a FIFO with no reader tells the user nothing.
     err << kProgram << ": " << path << ": no program reads from this FIFO; nothing was written\n";
   } else {
@@ -75,9 +74,9 @@ FileResult readStream(std::istream& in, std::vector<std::uint8_t>& bytes, std::u
     in.read(reinterpret_cast<char*>(read.data() + before), static_cast<std::streamsize>(kChunk));
     read.resize(before + static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) return {FileStatus::readFailed, 0};
-  if (read.size() > limit) return {FileStatus::tooLarge, 0};
-  if (read.empty()) return {FileStatus::empty, 0};
+  if (in.bad()) return {FileStatus::readFailed};
+  if (read.size() > limit) return {FileStatus::tooLarge};
+  if (read.empty()) return {FileStatus::empty};
   bytes = std::move(read);
   return {};
 }
@@ -94,7 +93,7 @@ FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, 
   if (r.status != FileStatus::notAFile || !std::filesystem::is_fifo(path, ec)) return r;
   // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
   std::ifstream pipe(path, std::ios::binary);
-  if (!pipe) return {FileStatus::openFailed, 0};
+  if (!pipe) return {FileStatus::openFailed};
   return readStream(pipe, bytes, streamLimit);
 }
 
@@ -460,7 +459,7 @@ int runHistory(const HistoryOptions& options, Console& console) {
     // A typo is no file rather than a file without history.
     std::error_code ec;
     if (!std::filesystem::exists(options.rom, ec)) {
-      return console.fail(options.rom, {FileStatus::missing, 0});
+      return console.fail(options.rom, {FileStatus::missing});
     }
     console.out << options.rom << ": no restore points\n";
     return kExitOk;

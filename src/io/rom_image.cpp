@@ -7,8 +7,8 @@ namespace zentrax {
 
 FileResult statsOfImage(std::span<const std::uint8_t> image, RomStats& stats) {
   const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return {FileStatus::notRecognised, 0};
-  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort, 0};
+  if (!layout) return {FileStatus::notRecognised};
+  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort};
   stats.layout = *layout;
   stats.values = decode(image, *layout);
   return {};
@@ -19,12 +19,12 @@ FileResult readRomImage(const std::string& path, RomImage& image, RomStats& stat
   RomImage bytes;
   FileIdentity identity;
   if (FileResult r = readWholeFile(path, bytes, io, limit, &identity); !r.ok()) return r;
-  stats.device = identity.device;
-  stats.inode = identity.inode;
+  stats.device = identity.volume();
+  stats.inode = identity.file();
   RomStats read;
   if (FileResult r = statsOfImage(bytes, read); !r.ok()) return r;
-  read.device = identity.device;
-  read.inode = identity.inode;
+  read.device = identity.volume();
+  read.inode = identity.file();
   image = std::move(bytes);
   stats = read;
   return {};

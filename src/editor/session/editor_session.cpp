@@ -106,9 +106,9 @@ struct EditorSession::Impl {
     dialogs.showMessage(message);
   }
   void show(const FileResult& result, Message message) {
-    if (result.error != 0) {
+    if (!result.reason.empty()) {
       message.text += '\n';
-      message.text += reasonOf(result.error);
+      message.text += reasonOf(result);
     }
     show(message);
   }
@@ -245,7 +245,7 @@ struct EditorSession::Impl {
       return ActionStatus::fileChanged;
     }
     if (!read.ok() || disk.layout != layout) {
-      show(patchMessage({read.ok() ? FileStatus::notRecognised : read.status, 0}));
+      show(patchMessage({read.ok() ? FileStatus::notRecognised : read.status}));
       return ActionStatus::notRecognised;
     }
     return ActionStatus::done;
@@ -269,7 +269,7 @@ struct EditorSession::Impl {
   bool writeOutput(const FileName& target, std::span<const std::uint8_t> bytes,
                    const std::string& what) {
     FileIdentity identity;
-    FileResult written{FileStatus::sameAsInput, 0};
+    FileResult written{FileStatus::sameAsInput};
     if (!loaded || !fileIdentity(target, identity, io).ok() || identity != loaded->identity) {
       written = writeOutputFile(target, bytes, inputs(), io);
     }
@@ -406,7 +406,7 @@ ActionStatus EditorSession::Impl::patchRom() {
     show(noteMessage(Note::fileChanged));
     status = ActionStatus::fileChanged;
   } else if (!sameLayout) {
-    show(patchMessage({FileStatus::notRecognised, 0}));
+    show(patchMessage({FileStatus::notRecognised}));
     status = ActionStatus::notRecognised;
   } else if (!found.empty()) {
     show(conflictMessage(found));

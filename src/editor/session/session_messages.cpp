@@ -1,7 +1,6 @@
 #include "editor/session/session_messages.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "io/write_report.h"
@@ -142,7 +141,7 @@ std::string failedStep(const FileResult& result) {
       step = "writing the rom file failed";
       break;
   }
-  if (result.error != 0) step += " (" + reasonOf(result.error) + ")";
+  if (!result.reason.empty()) step += " (" + reasonOf(result) + ")";
   return step;
 }
 
@@ -191,8 +190,8 @@ Message noteMessage(Note note) {
   return {row.title, row.text};
 }
 
-std::string reasonOf(int error) {
-  return std::strerror(error);
+std::string reasonOf(const FileResult& result) {
+  return result.reason;
 }
 
 std::string shownText(const std::string& bytes) {
@@ -278,14 +277,14 @@ Message outputFailedMessage(const std::string& what, const FileResult& result) {
       why = "the chosen name is a folder";
       break;
     case FileStatus::openFailed:
-      why = result.error == ENXIO ? "no program reads from this FIFO"
-                                  : "it could not be opened (" + reasonOf(result.error) + ")";
+      why = result.error == IoError::noReader ? "no program reads from this FIFO"
+                                              : "it could not be opened (" + reasonOf(result) + ")";
       break;
     default:
       // A failure part way: a replaced file keeps its old content, a device may have taken some.
       return {"error", "cant write the " + what + ": " +
-                           (result.error != 0 ? reasonOf(result.error)
-                                              : std::string("it could not be written"))};
+                           (!result.reason.empty() ? reasonOf(result)
+                                                   : std::string("it could not be written"))};
   }
   return {"error", "cant write the " + what + ": " + why + "; nothing was written"};
 }
@@ -298,8 +297,8 @@ Message loadMessage(const FileResult& result) {
 Message patchMessage(const FileResult& result) {
   const MessageRow& row = rowFor(result.status);
   std::string text = row.patchText;
-  if (result.error != 0) {
-    const std::string reason = reasonOf(result.error);
+  if (!result.reason.empty()) {
+    const std::string reason = reasonOf(result);
     if (row.patchReason == Reason::inParentheses) text += " (" + reason + ")";
     if (row.patchReason == Reason::onNextLine) {
       text += '\n';

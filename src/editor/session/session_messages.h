@@ -70,7 +70,7 @@ std::string quotedPrefix(const std::string& text);
 // Text made valid UTF-8 for showing: each byte that is not part of a UTF-8 character becomes
 // U+FFFD.
 std::string shownText(const std::string& bytes);
-// The system's words for an errno value.
-std::string reasonOf(int error);
+// The system's words for why the operation of a failed result failed; empty when it names none.
+std::string reasonOf(const FileResult& result);
 
 }  // namespace zentrax::editor
