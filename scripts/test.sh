@@ -24,7 +24,10 @@ echo "== windows"
 scripts/install-deps.sh windows
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
+# Wine itself now and then fails to start a program: a silent exit within a hundredth of a
+# second, seen about once in eight runs of the suite and never twice in one. Failed tests get
+# one more run, so that such a start does not fail the whole run; the log shows both.
+ctest --preset windows -j "$jobs" || ctest --preset windows --rerun-failed
 # Every command through the Linux program and through the Windows one: the same bytes out.
 ci_build=$(cmake --preset ci | sed -n 's/^-- Build files have been written to: //p')
 tests/cli/same_on_windows.sh "$ci_build/bin/zentrax-stats" build-windows
