@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 
@@ -8,6 +10,7 @@
 #include "cli/text_output.h"
 #include "document/stats_csv.h"
 #include "document/stats_document.h"
+#include "io/environment.h"
 #include "io/replace_file.h"
 #include "io/rom_stats.h"
 #include "patch/stats_patch.h"
@@ -37,8 +40,68 @@ int Console::failOutput(const std::string& path, const FileResult& result) {
   return kExitOutputFailed;
 }
 
+int Console::refuseOutputIntoInput(const std::vector<std::string>& inputs) {
+  if (outputIs == nullptr) return kExitOk;
+  for (const std::string& input : inputs) {
+    if (input.empty() || input == kStandardStream || !outputIs(input)) continue;
+    err << kProgram << ": standard output is " << input
+        << ", which the command reads; nothing was done\n";
+    return kExitOutputFailed;
+  }
+  return kExitOk;
+}
+
 void Console::warn(const std::string& message) {
   err << kProgram << ": warning: " << message << "\n";
+}
+
+std::string inputName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+namespace {
+
+FileResult readStream(std::istream& in, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+  // One byte past the limit tells an input at the limit from a larger one without reading the
+  // rest of a huge stream.
+  std::vector<std::uint8_t> read;
+  constexpr std::size_t kChunk = 64 * 1024;
+  while (in && read.size() <= limit) {
+    const std::size_t before = read.size();
+    read.resize(before + kChunk);
+    in.read(reinterpret_cast<char*>(read.data() + before), static_cast<std::streamsize>(kChunk));
+    read.resize(before + static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return {FileStatus::readFailed};
+  if (read.size() > limit) return {FileStatus::tooLarge};
+  if (read.empty()) return {FileStatus::empty};
+  bytes = std::move(read);
+  return {};
+}
+
+}  // namespace
+
+FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
+                     std::uint64_t limit) {
+  // A stream is read into memory as it comes, so it gets the smaller bound.
+  const std::uint64_t streamLimit = std::min(limit, kMaxStreamedImageSize);
+  if (path == kStandardStream) return readStream(console.in, bytes, streamLimit);
+  FileResult r = readWholeFile(path, bytes, console.io, limit);
+  std::error_code ec;
+  if (r.status != FileStatus::notAFile || !std::filesystem::is_fifo(path, ec)) return r;
+  // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
+  std::ifstream pipe(path, std::ios::binary);
+  if (!pipe) return {FileStatus::openFailed};
+  return readStream(pipe, bytes, streamLimit);
+}
+
+FileResult statsOfImage(const RomImage& image, RomStats& stats) {
+  const std::optional<StatLayout> layout = identify(image);
+  if (!layout) return {FileStatus::notRecognised};
+  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort};
+  stats.layout = *layout;
+  stats.values = decode(image, *layout);
+  return {};
 }
 
 void noteShift(const std::string& path, const StatLayout& layout, Console& console) {
@@ -135,11 +198,8 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
   }
   if (outcome.result.status == FileStatus::restorePointFailed) {
     // Where the points go is the one thing the user can fix.
-    const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
     console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
-                << (folder.empty() ? std::string(kNoStateFolder)
-                                   : "restore points go to " + folder.string())
-                << ")\n";
+                << describeStateFolder() << ")\n";
     return exitCodeFor(outcome.result.status);
   }
   const int status = console.fail(rom, outcome.result);
@@ -222,10 +282,22 @@ StatSelection differing(const StatValues& base, const StatValues& values) {
 
 }  // namespace
 
+namespace {
+
+// The stats of a ROM: read in place under its lock, or from standard input for "-".
+FileResult readStats(const std::string& path, RomStats& stats, Console& console) {
+  if (path != kStandardStream) return readRomStats(path, stats, console.io);
+  RomImage image;
+  if (FileResult r = readInput(path, image, console, kMaxStreamedImageSize); !r.ok()) return r;
+  return statsOfImage(image, stats);
+}
+
+}  // namespace
+
 int runShow(const ShowOptions& options, Console& console) {
   RomStats stats;
-  if (FileResult r = readRomStats(options.rom, stats, console.io); !r.ok()) {
-    return console.fail(options.rom, r);
+  if (FileResult r = readStats(options.rom, stats, console); !r.ok()) {
+    return console.fail(inputName(options.rom), r);
   }
   console.out << (options.json ? statsJson(stats.values) : statTable(stats.values));
   return kExitOk;
@@ -250,11 +322,23 @@ int runSet(const SetOptions& options, Console& console) {
     }
     const int i = *found;
     if (selection[i]) return console.usage("stat " + name + " is given twice");
-    const std::string_view text = std::string_view(assignment).substr(equals + 1);
-    const std::uint32_t cut = cutToSlot(FieldText::parse(text), i);
+    const std::string_view typed = std::string_view(assignment).substr(equals + 1);
+    // A script's typo (an unset variable, "1,500", "12abc") must not write what a lenient
+    // reading makes of it; the window's fields keep that reading, and the message tells it.
+    const std::optional<std::string> text = FieldText::strictNumber(typed);
+    if (!text) {
+      const std::string reading = std::to_string(cutToSlot(FieldText::parse(typed), i));
+      return console.usage(
+          "bad value in \"" + assignment + "\": " +
+          (typed.empty() ? std::string("the value is empty")
+                         : "\"" + std::string(typed) + "\" is not a number") +
+          " (decimal, $hex, 0xhex or %binary; the editor's field would read it as " + reading +
+          "); nothing written");
+    }
+    const std::uint32_t cut = cutToSlot(FieldText::parse(*text), i);
     // Judged on the number as typed: the parse wraps past 64 bits, which may land inside the slot.
-    if (!FieldText::fitsIn(text, slotMax(i))) {
-      cuts.push_back(name + ": \"" + std::string(text) + "\" does not fit 0.." +
+    if (!FieldText::fitsIn(*text, slotMax(i))) {
+      cuts.push_back(name + ": \"" + std::string(typed) + "\" does not fit 0.." +
                      std::to_string(slotMax(i)) + "; " + std::to_string(cut) + " is written");
     }
     wanted[i] = cut;
@@ -266,15 +350,18 @@ int runSet(const SetOptions& options, Console& console) {
 }
 
 int runExport(const ExportOptions& options, Console& console) {
+  if (options.rom == kStandardStream && options.changedFrom == kStandardStream) {
+    return console.usage("standard input can be read only once: give ROM or BASE as a file");
+  }
   RomStats stats;
-  if (FileResult r = readRomStats(options.rom, stats, console.io); !r.ok()) {
-    return console.fail(options.rom, r);
+  if (FileResult r = readStats(options.rom, stats, console); !r.ok()) {
+    return console.fail(inputName(options.rom), r);
   }
   StatSelection selection = kAllStats;
   if (!options.changedFrom.empty()) {
     RomStats base;
-    if (FileResult r = readRomStats(options.changedFrom, base, console.io); !r.ok()) {
-      return console.fail(options.changedFrom, r);
+    if (FileResult r = readStats(options.changedFrom, base, console); !r.ok()) {
+      return console.fail(inputName(options.changedFrom), r);
     }
     selection = differing(base.values, stats.values);
   }
@@ -286,38 +373,30 @@ int runExport(const ExportOptions& options, Console& console) {
 
 namespace {
 
-// Reads the import document, from a file or from standard input, within the document's size
+// Reads the import document, from a file, a pipe or standard input, within the document's size
 // limit; kExitOk, or the failure's status after saying so.
 std::string documentName(const std::string& path) {
-  return path == kStandardStream ? "standard input" : path;
+  return inputName(path);
 }
 
 int readDocument(const std::string& path, std::string& text, Console& console) {
-  // The parser's own words for a document over the limit, wherever it comes from.
-  const auto tooLarge = [&] {
+  RomImage bytes;
+  const FileResult r = readInput(path, bytes, console, kMaxDocumentSize);
+  if (r.status == FileStatus::tooLarge) {
+    // The parser's own words for a document over the limit, wherever it comes from.
     return console.usage(documentName(path) + ": " +
                          parseStatsDocument(std::string(kMaxDocumentSize + 1, ' ')).error +
                          "; nothing written");
-  };
-  if (path != kStandardStream) {
-    RomImage bytes;
-    const FileResult r = readWholeFile(path, bytes, console.io, kMaxDocumentSize);
-    if (r.status == FileStatus::tooLarge) return tooLarge();
-    if (!r.ok()) return console.fail(path, r);
-    text.assign(bytes.begin(), bytes.end());
-    return kExitOk;
   }
-  // One byte past the limit tells a document at the limit from a larger one without reading
-  // the rest of a huge stream.
-  text.resize(kMaxDocumentSize + 1);
-  console.in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(console.in.gcount()));
-  if (console.in.bad()) {
+  if (path == kStandardStream && r.status == FileStatus::empty) {
+    return console.usage("standard input: the document is empty; nothing written");
+  }
+  if (path == kStandardStream && !r.ok()) {
     console.err << kProgram << ": standard input: cannot read the document\n";
     return kExitUnreadable;
   }
-  if (text.size() > kMaxDocumentSize) return tooLarge();
-  if (text.empty()) return console.usage("standard input: the document is empty; nothing written");
+  if (!r.ok()) return console.fail(path, r);
+  text.assign(bytes.begin(), bytes.end());
   return kExitOk;
 }
 
@@ -330,7 +409,14 @@ int runImport(const ImportOptions& options, Console& console) {
   if (int status = readDocument(options.document, text, console); status != kExitOk) {
     return status;
   }
-  const ImportedStats imported = parseDocument(options.document, text);
+  ImportedStats imported;
+  try {
+    imported = parseDocument(options.document, text);
+  } catch (const std::exception& e) {
+    // The parsers turn every fault of a document into an error of their own; whatever still
+    // escapes them is a rejected document too, never a crash.
+    imported.error = std::string("the document cannot be read: ") + e.what();
+  }
   if (!imported.ok)
     return console.usage(documentName(options.document) + ": " + imported.error +
                          "; nothing written");
@@ -354,8 +440,8 @@ int runHistory(const HistoryOptions& options, Console& console) {
   std::vector<RestorePoint> points;
   const RestorePointStore store = RestorePointStore::fromEnvironment();
   if (FileResult r = store.list(romKey(options.rom), points, console.io); !r.ok()) {
-    console.err << kProgram << ": " << options.rom << ": cannot read the restore points in "
-                << store.folder().string() << "\n";
+    console.err << kProgram << ": " << options.rom << ": cannot read the restore points ("
+                << describeStateFolder() << ")\n";
     return exitCodeFor(FileStatus::readFailed);
   }
   if (points.empty()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "io/environment.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::editor {
@@ -109,9 +110,8 @@ QString failedStep(const FileResult& result) {
 }  // namespace
 
 QString restorePointFolderNote() {
-  const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
-  if (folder.empty()) return QStringLiteral("neither XDG_STATE_HOME nor HOME is set");
-  return QStringLiteral("restore points go to %1").arg(QString::fromStdString(folder.string()));
+  // The same words as zentrax-stats, including what is wrong with XDG_STATE_HOME or HOME.
+  return QString::fromStdString(describeStateFolder());
 }
 
 EditorMessage failedWriteMessage(const WriteOutcome& outcome) {

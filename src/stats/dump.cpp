@@ -9,10 +9,21 @@ DumpShape dumpShape(std::span<const std::uint8_t> firstBytes) {
   if (!hasHeader) return shape;
   const std::uint8_t flags6 = firstBytes[6];
   const std::uint8_t flags7 = firstBytes[7];
-  // NES 2.0 marks itself with the bits 10 in bits 2-3 of byte 7.
-  shape.header = (flags7 & 0x0C) == 0x08 ? HeaderKind::nes2 : HeaderKind::ines;
+  // NES 2.0 marks itself with the bits 10 in bits 2-3 of byte 7. iNES 1.0 leaves them 00 and
+  // bytes 12-15 zero; anything else is an archaic header, whose byte 7 may be the start of a
+  // dumper's name, so that only byte 6 tells the mapper.
+  const bool tailZero =
+      firstBytes[12] == 0 && firstBytes[13] == 0 && firstBytes[14] == 0 && firstBytes[15] == 0;
+  if ((flags7 & 0x0C) == 0x08) {
+    shape.header = HeaderKind::nes2;
+  } else if ((flags7 & 0x0C) == 0 && tailZero) {
+    shape.header = HeaderKind::ines;
+  } else {
+    shape.header = HeaderKind::archaic;
+  }
   shape.trainer = (flags6 & 0x04) != 0;
-  shape.mapper = (flags6 >> 4) | (flags7 & 0xF0);
+  shape.mapper = flags6 >> 4;
+  if (shape.header != HeaderKind::archaic) shape.mapper |= flags7 & 0xF0;
   std::uint64_t prgUnits = firstBytes[4];
   std::uint64_t chrUnits = firstBytes[5];
   if (shape.header == HeaderKind::nes2) {
@@ -72,6 +83,9 @@ std::string describeShape(const DumpShape& shape) {
       break;
     case HeaderKind::nes2:
       text = "NES 2.0";
+      break;
+    case HeaderKind::archaic:
+      text = "archaic iNES";
       break;
   }
   if (shape.trainer) text += " with a trainer";

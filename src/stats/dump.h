@@ -16,9 +16,10 @@ inline constexpr std::uint32_t kInesHeaderSize = 16;
 inline constexpr std::uint32_t kTrainerSize = 512;
 
 enum class HeaderKind {
-  none,  // no "NES" 0x1A at the start: a headerless dump
-  ines,  // iNES 1.0
-  nes2,  // NES 2.0
+  none,     // no "NES" 0x1A at the start: a headerless dump
+  ines,     // iNES 1.0
+  nes2,     // NES 2.0
+  archaic,  // iNES as the oldest tools wrote it: byte 7 and 12-15 may hold junk ("DiskDude!")
 };
 
 // What the first bytes of a file say of it.

@@ -74,6 +74,33 @@ std::int64_t FieldText::parse(std::string_view text) {
   return parseText(text);
 }
 
+std::optional<std::string> FieldText::strictNumber(std::string_view text) {
+  std::string number;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+  int base = 10;
+  const std::string_view rest = text.substr(i);
+  if (rest.starts_with("0x") || rest.starts_with("0X")) {
+    base = 16;
+    number += '$';
+    i += 2;
+  } else if (rest.starts_with("$")) {
+    base = 16;
+    number += '$';
+    ++i;
+  } else if (rest.starts_with("%")) {
+    base = 2;
+    number += '%';
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  for (; i < text.size(); ++i) {
+    if (digitValue(static_cast<unsigned char>(text[i])) >= base) return std::nullopt;
+    number += text[i];
+  }
+  return number;
+}
+
 bool FieldText::fitsIn(std::string_view text, std::uint64_t max) {
   const Reading reading = readText(text);
   if (reading.overflow) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ std::string format(std::int64_t value);
 std::int64_t parse(std::u16string_view text);
 // The same rules over 8-bit text; bytes outside ASCII are never digits.
 std::int64_t parse(std::string_view text);
+
+// The command line's strict reading: the whole text is one number, an optional sign, then "$"
+// or "0x" for hexadecimal, "%" for binary or nothing for decimal, then at least one digit of that
+// base and nothing else, not even a blank. The number in parse's notation ("0x1F" gives "$1F"),
+// or nothing when the text is not such a number.
+std::optional<std::string> strictNumber(std::string_view text);
 
 // Whether the number the text means, read by parse's rules but without wrapping, lies in 0..max.
 // A negative number, or digits past 64 bits, never fit; text with no digits means 0.
