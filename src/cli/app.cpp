@@ -39,7 +39,8 @@ std::string restorePointHelp() {
   return std::string(
              "set, import and undo record a restore point before they change a file: its "
              "values\nbefore and after, in ") +
-         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) + " per file.";
+         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) +
+         " per file (under any of its names: hard links and symlinks share one history).";
 }
 
 // The options of every command, filled in by the parse.

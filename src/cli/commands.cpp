@@ -188,6 +188,15 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
   return kExitOk;
 }
 
+// The journal file or folder that failed, and why; empty when none is known.
+std::string journalProblem(const JournalResult& journal) {
+  if (journal.ok() || journal.path.empty()) return {};
+  return journal.path + ": " +
+         (journal.refusal != JournalRefusal::none
+              ? std::string(journalRefusalText(journal.refusal)) + ", refused"
+              : describe(journal.result));
+}
+
 // Says what a failed in-place write left behind: the file as it was, or which stats changed and
 // how to put them back. Returns the exit status.
 int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
@@ -198,8 +207,10 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
   }
   if (outcome.result.status == FileStatus::restorePointFailed) {
     // Where the points go is the one thing the user can fix.
-    console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
-                << describeStateFolder() << ")\n";
+    const std::string problem = journalProblem(outcome.journal);
+    console.err << kProgram << ": " << rom << ": "
+                << (problem.empty() ? describe(outcome.result) : messageFor(outcome.result.status))
+                << " (" << (problem.empty() ? describeStateFolder() : problem) << ")\n";
     return exitCodeFor(outcome.result.status);
   }
   const int status = console.fail(rom, outcome.result);
@@ -225,9 +236,11 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
 void reportWritten(const WriteOutcome& outcome, Console& console) {
   if (!outcome.changes.empty()) console.romChanged = true;
   if (outcome.restorePoint != 0 && !outcome.pointComplete) {
-    console.warn("restore point " + std::to_string(outcome.restorePoint) +
-                 " could not be marked complete; history lists it as interrupted, and undo still "
-                 "reverts it");
+    console.warn(
+        "restore point " + std::to_string(outcome.restorePoint) +
+        " could not be marked complete; history lists it as interrupted, and undo still "
+        "reverts it" +
+        (outcome.journal.path.empty() ? "" : " (" + journalProblem(outcome.journal) + ")"));
   }
 }
 
@@ -436,15 +449,27 @@ std::string pointTitle(const RestorePoint& point) {
 
 }  // namespace
 
+namespace {
+
+void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
+  for (const JournalDamage& d : damage) {
+    console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record (" << d.reason
+                << "); it is not acted on\n";
+  }
+}
+
+}  // namespace
+
 int runHistory(const HistoryOptions& options, Console& console) {
-  std::vector<RestorePoint> points;
+  JournalView journal;
   const RestorePointStore store = RestorePointStore::fromEnvironment();
-  if (FileResult r = store.list(romKey(options.rom), points, console.io); !r.ok()) {
+  if (JournalResult r = store.read(romKey(options.rom, console.io), journal, console.io); !r.ok()) {
     console.err << kProgram << ": " << options.rom << ": cannot read the restore points ("
-                << describeStateFolder() << ")\n";
+                << (r.path.empty() ? describeStateFolder() : journalProblem(r)) << ")\n";
     return exitCodeFor(FileStatus::readFailed);
   }
-  if (points.empty()) {
+  const std::vector<RestorePoint> points(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
+  if (points.empty() && journal.damage.empty()) {
     // A typo is no file rather than a file without history.
     std::error_code ec;
     if (!std::filesystem::exists(options.rom, ec)) {
@@ -466,7 +491,8 @@ int runHistory(const HistoryOptions& options, Console& console) {
                   << change.after << "\n";
     }
   }
-  return kExitOk;
+  reportDamage(journal.damage, console);
+  return journal.damage.empty() ? kExitOk : kExitDamagedHistory;
 }
 
 int runUndo(const UndoCommandOptions& options, Console& console) {
@@ -492,6 +518,27 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
                   << " --force' writes the values from before anyway\n";
       return kExitConflict;
     }
+    case UndoResult::Status::damaged:
+      reportDamage(undo.damage, console);
+      console.err << kProgram << ": " << options.rom << ": ";
+      if (undo.undonePoint != 0) {
+        console.err << "the history after restore point " << undo.undonePoint << " is damaged";
+      } else {
+        console.err << "the history is damaged";
+      }
+      console.err << "; nothing was written\n";
+      return kExitDamagedHistory;
+    case UndoResult::Status::differentFile:
+      console.err << kProgram << ": " << options.rom << ": not the file restore point "
+                  << undo.undonePoint << " was made on (" << undo.recorded.size << " bytes then, "
+                  << undo.found.size << " now"
+                  << (undo.recorded.size == undo.found.size
+                          ? ", and the bytes around the stats differ"
+                          : "")
+                  << "); nothing was written\n";
+      console.err << kProgram << ": '" << kProgram << " undo " << options.rom
+                  << " --force' writes the values from before anyway\n";
+      return kExitConflict;
     case UndoResult::Status::failed:
       return reportFailedWrite(options.rom, undo.write, console);
     case UndoResult::Status::undone:

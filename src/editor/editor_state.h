@@ -26,13 +26,18 @@ struct EditorState {
   // Stats the last patch refused to write because another program changed them too.
   std::vector<Conflict> conflicts;
 
-  // The history key of a path: resolved once for the path the field names, not at every patch
-  // and every refresh of the restore points.
-  const RomKey& romKeyFor(const QString& path);
+  // The history key of the file a path names: the file last patched by that path, else the one
+  // it names now. A history follows the file, so a path re-pointed since gets the history of
+  // the file it names then.
+  RomKey romKeyFor(const QString& path) const;
+  // The file a patch through path wrote, as it found it open.
+  void noteWritten(const QString& path, std::uint64_t device, std::uint64_t inode);
+  // A load: the path is looked up again.
+  void forgetWritten() { written_.reset(); }
 
  private:
-  QString keyPath_;
-  std::optional<RomKey> key_;
+  QString writtenPath_;
+  std::optional<RomKey> written_;
 };
 
 }  // namespace zentrax::editor

@@ -41,6 +41,25 @@ EditorMessage conflictMessage(const UndoResult& undo, const QString& path) {
   return {QStringLiteral("error"), lines.join(u'\n')};
 }
 
+EditorMessage damagedMessage(const UndoResult& undo) {
+  QStringList lines{QStringLiteral("the restore-point journal is damaged; nothing was written:")};
+  for (const JournalDamage& d : undo.damage) {
+    lines << QStringLiteral("  %1:%2: %3")
+                 .arg(QString::fromStdString(d.file))
+                 .arg(d.line)
+                 .arg(QString::fromStdString(d.reason));
+  }
+  return {QStringLiteral("error"), lines.join(u'\n')};
+}
+
+EditorMessage differentFileMessage(const UndoResult& undo, const QString& path) {
+  return {QStringLiteral("error"),
+          QStringLiteral("%1 is not the file restore point %2 was made on; nothing was written\n"
+                         "zentrax-stats undo \"%1\" --force writes the values from before anyway")
+              .arg(path)
+              .arg(undo.undonePoint)};
+}
+
 EditorMessage undoneMessage(const UndoResult& undo) {
   QStringList lines{QStringLiteral("undid restore point %1").arg(undo.undonePoint)};
   for (const StatChange& change : undo.write.changes) {
@@ -73,11 +92,20 @@ QStringList historyLines(const std::vector<RestorePoint>& newestFirst) {
       heading += QStringLiteral("  (undone by %1)").arg(by);
     }
     lines << heading;
-    for (const StatChange& change : point.changes) {
+    // A point of all 60 stats would fill the panel: its first few, and how many more
+    // (zentrax-stats history lists them all).
+    constexpr std::size_t kShownChanges = 6;
+    const std::size_t shown =
+        point.changes.size() <= kShownChanges + 1 ? point.changes.size() : kShownChanges;
+    for (std::size_t i = 0; i < shown; ++i) {
+      const StatChange& change = point.changes[i];
       lines << QStringLiteral("    %1: %2 -> %3")
                    .arg(nameOf(change.stat))
                    .arg(change.before)
                    .arg(change.after);
+    }
+    if (shown < point.changes.size()) {
+      lines << QStringLiteral("    and %1 more stats").arg(point.changes.size() - shown);
     }
   }
   return lines;
@@ -99,6 +127,12 @@ void runUndoAction(const EditorContext& context) {
       return;
     case UndoResult::Status::conflict:
       show(context.dialogs, conflictMessage(undo, path));
+      return;
+    case UndoResult::Status::damaged:
+      show(context.dialogs, damagedMessage(undo));
+      return;
+    case UndoResult::Status::differentFile:
+      show(context.dialogs, differentFileMessage(undo, path));
       return;
     case UndoResult::Status::failed:
       context.view.historyChanged();

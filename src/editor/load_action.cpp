@@ -103,6 +103,7 @@ void loadInto(const EditorContext& context, const QString& path) {
 }  // namespace
 
 void loadRomFile(const EditorContext& context, const QString& path) {
+  context.state.forgetWritten();
   loadInto(context, path);
   // Another file, or the same one written by another program since.
   context.view.historyChanged();

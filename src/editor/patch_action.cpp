@@ -80,11 +80,11 @@ void runPatchAction(const EditorContext& context) {
   options.program = kEditorProgram;
   options.kind = PointKind::patch;
   options.restorePoint = true;
-  options.rom = state.romKeyFor(path);
   const WriteOutcome patched = writeRomStats(
       QFile::encodeName(path).toStdString(),
       [&](const RomStats& disk) -> std::optional<StatsWrite> {
         conflicts.clear();
+        state.noteWritten(path, disk.device, disk.inode);
         sameLayout = disk.layout == state.layout;
         if (!sameLayout) return std::nullopt;
         onDisk = disk.values;

@@ -72,6 +72,57 @@ TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {
                           .arg(before));
 }
 
+TEST_F(History, APointOfManyStatsShowsItsFirstFewAndHowManyMore) {
+  StatValues values = decode(original, kRecognisedLayout);
+  for (std::int64_t& value : values) value = value == 0 ? 1 : value - 1;
+  WriteOptions options;
+  options.program = "zentrax-stats";
+  ASSERT_TRUE(patchRom(rom().string(), values, kAllStats, options).ok());
+  load(rom());
+  const QStringList shown = window.historyShown();
+  ASSERT_EQ(shown.size(), 8) << shown.join(u'\n').toStdString();
+  EXPECT_EQ(shown[7], QStringLiteral("    and %1 more stats").arg(kStatCount - 6));
+}
+
+TEST_F(History, APatchIntoAFileWhoseLayoutMovedSinceItWasLoadedIsRefused) {
+  load(rom());
+  // The same image without its 16-byte header: its tables lie 16 bytes earlier.
+  const RomImage headerless(original.begin() + 16, original.end());
+  writeFile(rom(), headerless);
+  window.setText(kByteField, "77");
+  dialogs.messages.clear();
+  clickPatch();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "error");
+  EXPECT_TRUE(sameBytes(headerless, onDisk()));
+  EXPECT_TRUE(points().empty());
+}
+
+TEST_F(History, ASymlinkRepointedBetweenPatchesFilesEachPointWithTheFileWritten) {
+  const std::filesystem::path second = dir.file("second.nes");
+  const std::filesystem::path link = dir.file("link.nes");
+  writeFile(second, original);
+  std::filesystem::create_symlink(rom(), link);
+  load(link);
+  patchFromWindow(kByteField, "77");
+  // Re-pointed behind the editor's back: the next patch goes to the new target, and so does
+  // its restore point, where "undo last patch" finds it.
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(second, link);
+  patchFromWindow(kWordField, "1234");
+  std::vector<RestorePoint> ofSecond;
+  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(second.string()), ofSecond).ok());
+  ASSERT_EQ(ofSecond.size(), 1u);
+  EXPECT_EQ(ofSecond[0].changes[0].stat, stat(kWordField));
+  EXPECT_EQ(points().size(), 1u) << "the first file keeps its own point";
+
+  dialogs.messages.clear();
+  clickUndo();
+  const RomImage secondNow = readFile(second);
+  EXPECT_EQ(decode(secondNow, kRecognisedLayout)[stat(kWordField)],
+            decode(original, kRecognisedLayout)[stat(kWordField)]);
+}
+
 TEST_F(History, UndoLastPatchGivesTheFileBackAndTheFieldsShowIt) {
   load(rom());
   patchFromWindow(kByteField, "77");

@@ -204,8 +204,9 @@ const char* const kAllWritten =
 
 TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
   // Each case starts with no history, so that the calls of recording the restore point come in
-  // the same order: open the ROM, look for the history, write, flush and close the new history,
-  // flush its folder; then write, flush and close the ROM.
+  // the same order: open the ROM, start the journal, append and flush the begin record, close
+  // the journal and flush its folder; then write and flush the ROM, append the end record (its
+  // journal closed second) and close the ROM.
   const struct {
     const char* name;
     Fault fault;
@@ -237,7 +238,7 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
         "as it was"}},
       // Too late to put back: the message names what the file holds and the way back.
       {"close",
-       {FileOp::close, 2, IoError::io},
+       {FileOp::close, 3, IoError::io},
        {"error", QStringLiteral("closing the rom file failed (Input/output error); the file now "
                                 "holds:\n%1\"undo last patch\" (or zentrax-stats undo) puts back "
                                 "the values from before (restore point 1)")
