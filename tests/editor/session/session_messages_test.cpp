@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-
 namespace zentrax::editor {
 namespace {
 
 // A failure with the system's words for error, as the file seam gives them on this system.
-FileResult withReason(FileStatus status, int error) {
-  return {status, IoError::other, std::strerror(error)};
+// A failed result with the system's words for it, as the file seam hands them on (here glibc's,
+// so that the expected texts read as on Linux; the messages only pass them on).
+FileResult withReason(FileStatus status, IoError error, const char* reason) {
+  return {status, error, reason};
 }
 
 struct MessageCase {
@@ -22,12 +21,18 @@ struct MessageCase {
 
 TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
   const MessageCase cases[] = {
-      {"missing", withReason(FileStatus::missing, ENOENT), "Error!", "Cant read file"},
-      {"busy", withReason(FileStatus::busy, EWOULDBLOCK), "Error!", "Cant read file"},
-      {"access denied", withReason(FileStatus::accessDenied, EACCES), "Error!", "Cant read file"},
-      {"read failed", withReason(FileStatus::readFailed, EIO), "Error!", "Cant read file"},
+      {"missing", withReason(FileStatus::missing, IoError::notFound, "No such file or directory"),
+       "Error!", "Cant read file"},
+      {"busy", withReason(FileStatus::busy, IoError::busy, "Resource temporarily unavailable"),
+       "Error!", "Cant read file"},
+      {"access denied",
+       withReason(FileStatus::accessDenied, IoError::accessDenied, "Permission denied"), "Error!",
+       "Cant read file"},
+      {"read failed", withReason(FileStatus::readFailed, IoError::io, "Input/output error"),
+       "Error!", "Cant read file"},
       {"empty", {FileStatus::empty}, "Error!", "Rom file is empty (0 bytes)"},
-      {"out of memory", withReason(FileStatus::outOfMemory, ENOMEM), "Error!",
+      {"out of memory",
+       withReason(FileStatus::outOfMemory, IoError::noMemory, "Cannot allocate memory"), "Error!",
        "Programm cant allocate free memory"},
       {"not recognised", {FileStatus::notRecognised}, "Error!", "Unknown ROM"},
   };
@@ -54,32 +59,42 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
   const MessageCase cases[] = {
       {"success", {FileStatus::ok}, "attention", "rom patched"},
       // The fixed text stays whole; the system's reason follows on its own line.
-      {"busy", withReason(FileStatus::busy, EWOULDBLOCK), "error", cantOpenBusy},
-      {"missing", withReason(FileStatus::missing, ENOENT), "error", cantOpenMissing},
-      {"access denied", withReason(FileStatus::accessDenied, EACCES), "error", cantOpenDenied},
-      {"open failed", withReason(FileStatus::openFailed, EMFILE), "error", cantOpenTooMany},
-      {"not a file", withReason(FileStatus::notAFile, EIO), "error", cantOpenIo},
+      {"busy", withReason(FileStatus::busy, IoError::busy, "Resource temporarily unavailable"),
+       "error", cantOpenBusy},
+      {"missing", withReason(FileStatus::missing, IoError::notFound, "No such file or directory"),
+       "error", cantOpenMissing},
+      {"access denied",
+       withReason(FileStatus::accessDenied, IoError::accessDenied, "Permission denied"), "error",
+       cantOpenDenied},
+      {"open failed", withReason(FileStatus::openFailed, IoError::other, "Too many open files"),
+       "error", cantOpenTooMany},
+      {"not a file", withReason(FileStatus::notAFile, IoError::io, "Input/output error"), "error",
+       cantOpenIo},
       {"open failed without a reason", {FileStatus::openFailed}, "error", cantOpen},
       {"file too short for the tables, as it was at the load",
        {FileStatus::tooShort},
        "error",
        "the rom file is too short to hold every stat table; nothing was written"},
-      {"file too short, with a reason", withReason(FileStatus::tooShort, EIO), "error",
+      {"file too short, with a reason",
+       withReason(FileStatus::tooShort, IoError::io, "Input/output error"), "error",
        "the rom file is too short to hold every stat table; nothing was written"},
-      {"emptied since the load", withReason(FileStatus::empty, EIO), "error", notTheRom},
-      {"another image since the load", withReason(FileStatus::notRecognised, EIO), "error",
+      {"emptied since the load", withReason(FileStatus::empty, IoError::io, "Input/output error"),
+       "error", notTheRom},
+      {"another image since the load",
+       withReason(FileStatus::notRecognised, IoError::io, "Input/output error"), "error",
        notTheRom},
-      {"out of memory", withReason(FileStatus::outOfMemory, EIO), "error",
-       "Programm cant allocate free memory"},
-      {"read failed", withReason(FileStatus::readFailed, EIO), "error",
-       "reading the rom file failed; nothing was written (Input/output error)"},
-      {"write failed", withReason(FileStatus::writeFailed, EIO), "error",
-       "writing the rom file failed; the file may be partly patched (Input/output error)"},
-      {"flush failed", withReason(FileStatus::flushFailed, EIO), "error",
+      {"out of memory", withReason(FileStatus::outOfMemory, IoError::io, "Input/output error"),
+       "error", "Programm cant allocate free memory"},
+      {"read failed", withReason(FileStatus::readFailed, IoError::io, "Input/output error"),
+       "error", "reading the rom file failed; nothing was written (Input/output error)"},
+      {"write failed", withReason(FileStatus::writeFailed, IoError::io, "Input/output error"),
+       "error", "writing the rom file failed; the file may be partly patched (Input/output error)"},
+      {"flush failed", withReason(FileStatus::flushFailed, IoError::io, "Input/output error"),
+       "error",
        "the patched bytes could not be saved to disk; the file may be partly patched "
        "(Input/output error)"},
-      {"close failed", withReason(FileStatus::closeFailed, EIO), "error",
-       "closing the rom file failed; the file may be partly patched (Input/output error)"},
+      {"close failed", withReason(FileStatus::closeFailed, IoError::io, "Input/output error"),
+       "error", "closing the rom file failed; the file may be partly patched (Input/output error)"},
       {"write failed without a reason",
        {FileStatus::writeFailed},
        "error",
@@ -95,8 +110,9 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
 
 TEST(PatchMessage, NamesTheSystemsReasonWhenTheFileMayBeHalfWritten) {
   for (FileStatus status : {FileStatus::writeFailed, FileStatus::flushFailed}) {
-    const Message message = patchMessage(withReason(status, ENOSPC));
-    EXPECT_NE(message.text.find(std::strerror(ENOSPC)), std::string::npos) << message.text;
+    const Message message =
+        patchMessage(withReason(status, IoError::noSpace, "No space left on device"));
+    EXPECT_NE(message.text.find("No space left on device"), std::string::npos) << message.text;
     EXPECT_NE(message.text.find("partly patched"), std::string::npos) << message.text;
   }
 }
