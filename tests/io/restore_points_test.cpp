@@ -236,11 +236,15 @@ TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
   // 210 writes, each of a value of its own; then 200 undos, whose own records push none out.
   constexpr int kWrites = kMaxRestorePoints + 10;
   NoFlushIo io;
-  std::vector<RomImage> after(kWrites + 1);
-  after[0] = original_;
+  StatValues values = decode(original_, kRecognisedLayout);
+  StatSelection selection;
+  selection.set(static_cast<std::size_t>(kMega)).set(static_cast<std::size_t>(kBase));
+  RomImage afterTenth;
   for (int i = 1; i <= kWrites; ++i) {
-    ASSERT_TRUE(set({{kMega, 1000 + i}, {kBase, i % 200}}, io).ok());
-    after[i] = readFile(path_);
+    values[kMega] = 1000 + i;
+    values[kBase] = i % 200;
+    ASSERT_TRUE(patchRom(path_, values, selection, options_, io).ok());
+    if (i == kWrites - kMaxRestorePoints) afterTenth = readFile(path_);
   }
   const std::vector<RestorePoint> list = points();
   ASSERT_EQ(list.size(), static_cast<std::size_t>(kMaxRestorePoints));
@@ -250,7 +254,7 @@ TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
   for (int u = 0; u < kMaxRestorePoints; ++u) {
     ASSERT_EQ(undoRestorePoint(path_, undo_, io).status, UndoResult::Status::undone) << u;
   }
-  EXPECT_TRUE(sameBytes(after[kWrites - kMaxRestorePoints], readFile(path_)));
+  EXPECT_TRUE(sameBytes(afterTenth, readFile(path_)));
   EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
 }
 
