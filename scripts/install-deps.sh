@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the named groups need and the machine lacks.
-# Usage: install-deps.sh [GROUP...]; with no group, every group (all that scripts/test.sh needs).
+# Usage: install-deps.sh [GROUP...]; with no group, every group but windows (which the test
+# command's windows stage installs itself).
 set -euo pipefail
 
 # Each group is what one use of the source tree needs; a new use adds a group of its own.
@@ -14,6 +15,11 @@ declare -A groups=(
            desktop-file-utils dpkg-dev file lintian appstream zsh fish"
   # The fuzz targets (clang's libFuzzer).
   [fuzz]="clang-14 libclang-rt-14-dev"
+  # The Windows build (the windows preset): the MinGW-w64 cross compiler, GoogleTest's sources
+  # to build with it, the header-only libraries, and Wine to run the tests. Installed by
+  # scripts/test.sh's windows stage, when it runs, not with every group.
+  [windows]="cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
+             wine wine64"
 )
 all_groups=(editor tests fuzz)
 

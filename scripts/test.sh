@@ -2,7 +2,9 @@
 # Installs what is missing, then runs each stage in turn and prints one line per stage: the
 # format check of the sources and tests; every test built with warnings as errors (ci); the
 # whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (asan); a short bounded
-# run of each fuzz target (fuzz). Each preset builds in its own folder. The last line is the
+# run of each fuzz target (fuzz); the Windows build, cross-compiled with MinGW-w64, with its tests
+# under Wine and every command compared with the Linux program's (windows). Each preset builds in
+# its own folder. The last line is the
 # whole run's count, "N passed, N failed"; the status is 0 only when nothing failed. What each
 # stage printed is in build-logs/STAGE.log.
 # Usage: scripts/test.sh [STAGE...]   (default: every stage)
@@ -11,7 +13,7 @@ cd "$(dirname "$0")/.."
 
 # A stage is a function stage_NAME that runs its checks with its output in its log and sets
 # stage_passed and stage_failed; a new stage is a new function and a new name in this list.
-stages=(format ci asan fuzz)
+stages=(format ci asan fuzz windows)
 
 logs=build-logs
 mkdir -p "$logs"
@@ -63,6 +65,40 @@ stage_format() {
 stage_ci() { preset_stage ci "$1"; }
 stage_asan() { preset_stage asan "$1"; }
 stage_fuzz() { preset_stage fuzz "$1"; }
+
+# The Windows build's packages are installed here, only when the stage runs.
+stage_windows() {
+  local log=$1
+  if ! { scripts/install-deps.sh windows && cmake --preset windows &&
+    cmake --build --preset windows -j "$jobs"; } >"$log" 2>&1; then
+    stage_failed=1
+    return
+  fi
+  # Wine itself now and then fails to start a program: a silent exit within a hundredth of a
+  # second, seen about once in eight runs of the suite, never reproduced alone. The tests that
+  # failed get one more run, whose count stands; the log shows both.
+  ctest --preset windows -j "$jobs" >>"$log" 2>&1
+  count_ctest "$log"
+  if [ "$stage_failed" -gt 0 ]; then
+    local passed_first=$stage_passed
+    stage_passed=0
+    stage_failed=0
+    echo "== the failed tests once more" >>"$log"
+    ctest --preset windows --rerun-failed >>"$log" 2>&1
+    count_ctest "$log"
+    stage_passed=$((passed_first + stage_passed))
+  fi
+  # Every command through the Linux program (built if the ci stage did not run) and through the
+  # Windows one: the same bytes out, one check.
+  local ci_build
+  ci_build=$(cmake --preset ci 2>>"$log" | sed -n 's/^-- Build files have been written to: //p')
+  if cmake --build --preset ci --target zentrax-stats -j "$jobs" >>"$log" 2>&1 &&
+    tests/cli/same_on_windows.sh "$ci_build/bin/zentrax-stats" build-windows >>"$log" 2>&1; then
+    stage_passed=$((stage_passed + 1))
+  else
+    stage_failed=$((stage_failed + 1))
+  fi
+}
 
 requested=("$@")
 [ ${#requested[@]} -gt 0 ] || requested=("${stages[@]}")

@@ -12,6 +12,8 @@ bool standardOutputIs(const std::string& path, FileIo& io) {
   return file.ok() && file.info.identity == output.info.identity;
 }
 
+// Windows' is in windows/windows_file_io.cpp, beside the state folder it describes.
+#ifndef _WIN32
 namespace {
 
 // The variable's value, quoted, and what is wrong with it; empty when it is an absolute path.
@@ -45,5 +47,6 @@ std::string describeStateFolder() {
   if (!state.empty() && !state.ends_with("is not set")) text += "; " + state + ", so it is ignored";
   return text;
 }
+#endif
 
 }  // namespace zentrax

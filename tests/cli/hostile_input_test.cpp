@@ -293,6 +293,10 @@ TEST_F(HostileInputTest, NoInputCrashesHangsOrFoolsTheTool) {
   }
 }
 
+// POSIX names are bytes, of any encoding, and the environment says where restore points go;
+// Windows names are UTF-16, which the tool receives as UTF-8, and its state folder is Windows'
+// own (see windows_test.cpp).
+#ifndef _WIN32
 TEST_F(HostileInputTest, InfoJsonOfANameThatIsNotUtf8IsStillJson) {
   const std::string name = put(std::string("game\xff\xfe.nes"), makeRom());
   const RunResult run = runTool({"info", name, "--json"});
@@ -354,6 +358,7 @@ TEST_F(HostileInputTest, WithNowhereForRestorePointsTheMessageSaysWhatIsWrong) {
     EXPECT_TRUE(sameBytes(rom, readFile(file)));
   }
 }
+#endif
 
 }  // namespace
 }  // namespace zentrax

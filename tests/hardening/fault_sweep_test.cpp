@@ -1,6 +1,10 @@
 // Fails each file operation a patch makes, one at a time, with each kind of fault, and checks what
 // the user was told and what became of the file. It fails the operations of the file seam, so it
 // runs against every implementation of it.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +57,14 @@ std::set<std::string> entriesOf(const std::filesystem::path& dir) {
   return names;
 }
 
-// Descriptors this process holds, where the system lists them (Linux): a failed patch must not
-// leave the ROM open (and locked).
+// Descriptors (handles on Windows) this process holds, where the system tells: a failed patch
+// must not leave the ROM open (and locked).
 int openDescriptors() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return static_cast<int>(handles);
+#endif
   std::error_code error;
   std::filesystem::directory_iterator entries("/proc/self/fd", error);
   if (error) return 0;
@@ -85,20 +94,53 @@ int openDescriptors() {
   return ::testing::AssertionFailure() << wrong.str();
 }
 
-// Points the restore points at a folder while it lives.
+// Points the restore points at a folder while it lives: the folder XDG_STATE_HOME names, on
+// Windows LOCALAPPDATA.
 class ScopedStateHome {
  public:
-  explicit ScopedStateHome(const std::filesystem::path& folder) {
-    if (const char* value = std::getenv("XDG_STATE_HOME")) previous_ = value;
-    ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+  explicit ScopedStateHome(const std::filesystem::path& folder) : previous_(get()) {
+    set(folder.native());
   }
-  ~ScopedStateHome() { ::setenv("XDG_STATE_HOME", previous_.c_str(), 1); }
+  ~ScopedStateHome() { set(previous_); }
   ScopedStateHome(const ScopedStateHome&) = delete;
   ScopedStateHome& operator=(const ScopedStateHome&) = delete;
 
  private:
-  std::string previous_;
+#ifdef _WIN32
+  static std::wstring get() {
+    std::wstring value(32768, L'\0');
+    value.resize(
+        ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), static_cast<DWORD>(value.size())));
+    return value;
+  }
+  static void set(const std::wstring& value) {
+    ::SetEnvironmentVariableW(L"LOCALAPPDATA", value.c_str());
+  }
+#else
+  static std::string get() {
+    const char* value = std::getenv("XDG_STATE_HOME");
+    return value ? value : "";
+  }
+  static void set(const std::string& value) {
+    ::setenv("XDG_STATE_HOME", value.c_str(), 1);
+  }
+#endif
+
+  std::filesystem::path::string_type previous_;
 };
+
+// Copies what the folder from holds into the folder to, which exists. (MinGW's
+// std::filesystem::copy refuses a target folder that exists.)
+void copyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+    const std::filesystem::path target = to / std::filesystem::relative(entry.path(), from);
+    if (entry.is_directory()) {
+      std::filesystem::create_directory(target);
+    } else {
+      std::filesystem::copy_file(entry.path(), target);
+    }
+  }
+}
 
 // A journal that holds a point already, so that the step appends to it (reading its last
 // record) instead of starting it: a patch then undone leaves the file as it was.
@@ -157,8 +199,7 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
           const ScopedStateHome home(state.path());
           writeFile(path, original);
           if (withHistory) {
-            std::filesystem::copy(seeded.path(), state.path(),
-                                  std::filesystem::copy_options::recursive);
+            copyInto(seeded.path(), state.path());
           }
           const IdentityAndSize before = identityOf(path);
           const std::set<std::string> entries = entriesOf(dir.path());
@@ -191,7 +232,9 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
 std::vector<PatchSubject> subjects() {
   std::vector<PatchSubject> all = {modelPatchSubject()};
   all.push_back(cliSetSubject());
+#ifdef ZENTRAX_SWEEP_EDITOR
   all.push_back(editorPatchSubject());
+#endif
   return all;
 }
 

@@ -1,15 +1,20 @@
 #include "rom_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace zentrax::test {
@@ -42,15 +47,28 @@ std::string byteDiff(const RomImage& expected, const RomImage& actual) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zentrax-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = std::filesystem::temp_directory_path() / ("zentrax-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path_, error)) return;
+  }
+  std::abort();
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
+#ifdef _WIN32
+  // Windows removes no read-only file.
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(path_, error), end;
+       !error && entry != end; entry.increment(error)) {
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+#endif
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -76,6 +94,22 @@ RomImage readFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+#ifdef _WIN32
+
+// Windows locks a file by its share mode: an open that shares nothing keeps every other open
+// off, whichever process makes it.
+ForeignLock::ForeignLock(const std::filesystem::path& path) {
+  handle_ = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) std::abort();
+}
+
+ForeignLock::~ForeignLock() {
+  ::CloseHandle(handle_);
+}
+
+#else
+
 ForeignLock::ForeignLock(const std::filesystem::path& path) {
   int ready[2];
   if (::pipe(ready) != 0) std::abort();
@@ -98,5 +132,7 @@ ForeignLock::~ForeignLock() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
 }
+
+#endif
 
 }  // namespace zentrax::test

@@ -1,0 +1,28 @@
+# The Windows build's package: a ZIP of zentrax-stats.exe with the README and the licence
+# (cpack in build-windows). The programs need no DLL: they are linked statically.
+if(TARGET zentrax-stats)
+  install(TARGETS zentrax-stats RUNTIME DESTINATION .)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+set(packaged_documents README.md)
+if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  # .txt: Windows opens it with a double click.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  list(APPEND packaged_documents LICENSE.txt)
+endif()
+
+set(CPACK_PACKAGE_NAME zentrax)
+set(CPACK_PACKAGE_VENDOR "Zentrax stats editor developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME zentrax-${PROJECT_VERSION}-windows-x64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
+
+if(ZENTRAX_BUILD_TESTS)
+  list(JOIN packaged_documents " " documents)
+  add_test(NAME packaging.zip_runs_zentrax_stats
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/zip_check.sh
+                   ${PROJECT_BINARY_DIR}/CPackConfig.cmake "${documents}"
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()
