@@ -1,17 +1,19 @@
 // The editor's entry: one window, then Qt's event loop until the window is closed.
 #include <QApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/editor_command_line.h"
-#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "editor/widget_dialogs.h"
 
 namespace {
 
@@ -82,6 +84,21 @@ std::string missingDisplay(int argc, char** argv) {
   return {};
 }
 
+// The argument Qt read as the file, as the bytes the command line gave, made absolute: a name
+// that is not UTF-8 survives.
+std::string commandLineFile(int argc, char** argv, const QString& file) {
+  std::string bytes = QFile::encodeName(file).toStdString();
+  for (int i = argc - 1; i > 0; --i) {
+    if (QFile::decodeName(argv[i]) == file) {
+      bytes = argv[i];
+      break;
+    }
+  }
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(bytes, error);
+  return error ? bytes : absolute.lexically_normal().string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,7 +154,7 @@ int main(int argc, char** argv) {
   if (!files.isEmpty()) {
     // Once the loop runs, so that the load's messages stand over the shown window. The path field
     // shows the full path, as the dialog would give it.
-    const QString path = QFileInfo(files.front()).absoluteFilePath();
+    const std::string path = commandLineFile(argc, argv, files.front());
     QTimer::singleShot(0, &window, [&window, path] { window.loadFile(path); });
   }
   app.exec();

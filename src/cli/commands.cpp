@@ -12,7 +12,9 @@
 #include "document/stats_document.h"
 #include "io/environment.h"
 #include "io/replace_file.h"
+#include "io/rom_image.h"
 #include "io/rom_stats.h"
+#include "io/write_report.h"
 #include "patch/stats_patch.h"
 #include "stats/dump.h"
 #include "stats/field_text.h"
@@ -95,15 +97,6 @@ FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, 
   return readStream(pipe, bytes, streamLimit);
 }
 
-FileResult statsOfImage(const RomImage& image, RomStats& stats) {
-  const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return {FileStatus::notRecognised};
-  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort};
-  stats.layout = *layout;
-  stats.values = decode(image, *layout);
-  return {};
-}
-
 void noteShift(const std::string& path, const StatLayout& layout, Console& console) {
   const std::string shift = describeShift(layout);
   if (!shift.empty()) console.err << kProgram << ": " << path << ": recognised" << shift << "\n";
@@ -158,11 +151,11 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
                  const PatchTarget& patch, const std::vector<std::string>& inputs, bool onlyChanged,
                  Console& console) {
   RomImage image;
-  if (FileResult r = readWholeFile(rom, image, console.io); !r.ok()) return console.fail(rom, r);
-  const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return console.fail(rom, {FileStatus::notRecognised});
-  const Patch made = makeStatsPatch(image, *layout, wanted, selection, patch.format);
-  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort});
+  RomStats stats;
+  if (FileResult r = readRomImage(rom, image, stats, console.io); !r.ok()) {
+    return console.fail(rom, r);
+  }
+  const Patch made = makeStatsPatch(image, stats.layout, wanted, selection, patch.format);
   if (made.status == PatchStatus::offsetTooLarge) {
     return console.usage(rom +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
@@ -181,9 +174,9 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
            (toStandardOutput ? "to standard output" : patch.path) + " (" +
            std::to_string(made.bytes.size()) + " bytes); " + rom + " left unchanged\n";
   }
-  noteShift(rom, *layout, console);
+  noteShift(rom, stats.layout, console);
   std::ostream& report = toStandardOutput ? console.err : console.out;
-  printChanges(decode(image, *layout), wanted, selection, onlyChanged, report);
+  printChanges(stats.values, wanted, selection, onlyChanged, report);
   report << note;
   return kExitOk;
 }
@@ -200,31 +193,35 @@ std::string journalProblem(const JournalResult& journal) {
 // Says what a failed in-place write left behind: the file as it was, or which stats changed and
 // how to put them back. Returns the exit status.
 int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
-  if (outcome.rolledBack) {
-    console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
-                << "; the file was put back as it was\n";
-    return exitCodeFor(outcome.result.status);
-  }
-  if (outcome.result.status == FileStatus::restorePointFailed) {
-    // Where the points go is the one thing the user can fix.
-    const std::string problem = journalProblem(outcome.journal);
-    console.err << kProgram << ": " << rom << ": "
-                << (problem.empty() ? describe(outcome.result) : messageFor(outcome.result.status))
-                << " (" << (problem.empty() ? describeStateFolder() : problem) << ")\n";
-    return exitCodeFor(outcome.result.status);
+  const FailedWriteReport report = failedWriteReport(outcome);
+  switch (report.kind) {
+    case FailedWriteReport::Kind::putBack:
+      console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
+                  << "; the file was put back as it was\n";
+      return exitCodeFor(outcome.result.status);
+    case FailedWriteReport::Kind::noRestorePoint: {
+      // Where the points go, or what is wrong with them, is the one thing the user can fix.
+      const std::string problem = journalProblem(outcome.journal);
+      console.err << kProgram << ": " << rom << ": "
+                  << (problem.empty() ? describe(outcome.result)
+                                      : messageFor(outcome.result.status))
+                  << " (" << (problem.empty() ? report.folderNote : problem) << ")\n";
+      return exitCodeFor(outcome.result.status);
+    }
+    case FailedWriteReport::Kind::unchanged:
+      return console.fail(rom, outcome.result);
+    case FailedWriteReport::Kind::changed:
+      break;
   }
   const int status = console.fail(rom, outcome.result);
-  if (outcome.nowHolding.empty()) return status;
   console.romChanged = true;
-  const bool replaced = outcome.result.status == FileStatus::replacedWhileWriting;
-  console.err << kProgram << ": " << (replaced ? "the replaced copy" : rom) << " now holds:\n";
-  for (const auto& [stat, value] : outcome.nowHolding) {
-    console.err << "  " << statName(stat) << ": " << value << "\n";
-  }
-  if (replaced) return status;
-  if (outcome.restorePoint != 0) {
+  console.err << kProgram << ": " << (report.replacedCopy ? "the replaced copy" : rom)
+              << " now holds:\n";
+  for (const std::string& line : report.holding) console.err << "  " << line << "\n";
+  if (report.replacedCopy) return status;
+  if (report.restorePoint != 0) {
     console.err << kProgram << ": '" << kProgram << " undo " << rom
-                << "' puts back the values from before (restore point " << outcome.restorePoint
+                << "' puts back the values from before (restore point " << report.restorePoint
                 << ")\n";
   } else {
     console.err << kProgram << ": no restore point was recorded; put the values back by hand\n";
@@ -440,17 +437,6 @@ int runImport(const ImportOptions& options, Console& console) {
 
 namespace {
 
-std::string pointTitle(const RestorePoint& point) {
-  std::string title = "point " + std::to_string(point.number) + "  " + point.time + "  " +
-                      point.program + "  " + pointKindName(point.kind);
-  if (point.kind == PointKind::undo) title += " of point " + std::to_string(point.undoes);
-  return title;
-}
-
-}  // namespace
-
-namespace {
-
 void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
   for (const JournalDamage& d : damage) {
     console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record (" << d.reason
@@ -478,19 +464,7 @@ int runHistory(const HistoryOptions& options, Console& console) {
     console.out << options.rom << ": no restore points\n";
     return kExitOk;
   }
-  for (const RestorePoint& point : points) {
-    console.out << pointTitle(point);
-    if (point.state != PointState::complete)
-      console.out << "  (" << pointStateName(point.state) << ")";
-    if (int by = undoneBy(points, point.number); by != 0) {
-      console.out << "  (undone by point " << by << ")";
-    }
-    console.out << "\n";
-    for (const StatChange& change : point.changes) {
-      console.out << "    " << statName(change.stat) << ": " << change.before << " -> "
-                  << change.after << "\n";
-    }
-  }
+  for (const std::string& line : historyListing(points)) console.out << line << "\n";
   reportDamage(journal.damage, console);
   return journal.damage.empty() ? kExitOk : kExitDamagedHistory;
 }

@@ -8,6 +8,7 @@
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
+#include "io/rom_image.h"
 #include "io/rom_stats.h"
 #include "stats/stat_layout.h"
 
@@ -62,9 +63,6 @@ std::string inputName(const std::string& path);
 // "<(command)" gives one), at most limit bytes; a larger one is tooLarge, an empty one empty.
 FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
                      std::uint64_t limit);
-
-// The layout and stats of an image in memory, with the statuses the file readers give.
-FileResult statsOfImage(const RomImage& image, RomStats& stats);
 
 // --ips and --bps of set and import: at most one of them names the patch to write.
 struct PatchOptions {

@@ -6,33 +6,13 @@
 
 #include "cli/commands.h"
 #include "cli/status_text.h"
+#include "io/rom_image.h"
 #include "io/rom_stats.h"
 #include "patch/apply.h"
 #include "stats/dump.h"
 
 namespace zentrax {
 namespace {
-
-// A run of changed bytes, first to last inclusive.
-struct ByteSpan {
-  std::uint64_t first;
-  std::uint64_t last;
-};
-
-// The offsets of every byte a stat holds, and of the signature, in either layout, sorted: the
-// bytes a patch may change without touching anything but stats.
-std::vector<std::uint64_t> statHeldBytes(const StatLayout& before, const StatLayout& after) {
-  std::vector<std::uint64_t> held;
-  for (const StatLayout* layout : {&before, &after}) {
-    for (int stat = 0; stat < kStatCount; ++stat) {
-      for (const StatByte& byte : statBytes(stat, *layout)) held.push_back(byte.offset);
-    }
-    for (std::uint32_t k = 0; k < kSignatureSize; ++k) held.push_back(signatureOffset(*layout) + k);
-  }
-  std::sort(held.begin(), held.end());
-  held.erase(std::unique(held.begin(), held.end()), held.end());
-  return held;
-}
 
 std::string hexOffset(std::uint64_t offset) {
   char text[24];
@@ -41,7 +21,7 @@ std::string hexOffset(std::uint64_t offset) {
 }
 
 // Names the changed ranges, the first few of them: "0x7, 0x100-0x101".
-std::string rangeList(const std::vector<ByteSpan>& ranges) {
+std::string rangeList(const std::vector<ByteRun>& ranges) {
   constexpr std::size_t kNamed = 8;
   std::string list;
   for (std::size_t i = 0; i < ranges.size() && i < kNamed; ++i) {
@@ -59,40 +39,24 @@ std::string rangeList(const std::vector<ByteSpan>& ranges) {
 }
 
 // "outside the stats: 3 bytes change, 1 of them in the header: 0x7, 0x100-0x101; the length
-// changes from 262160 to 262176 bytes". Every changed byte that no stat holds counts, those
-// between the top speeds of a record too; bytes past the end of the shorter image count as
-// changed.
+// changes from 262160 to 262176 bytes".
 std::string outsideLine(const RomImage& before, const StatLayout& beforeLayout,
                         const RomImage& after, const StatLayout& afterLayout) {
-  const bool headered = dumpShape(before).header != HeaderKind::none;
-  const std::vector<std::uint64_t> held = statHeldBytes(beforeLayout, afterLayout);
-  const std::size_t length = std::max(before.size(), after.size());
-  std::uint64_t changed = 0;
-  std::uint64_t inHeader = 0;
-  std::vector<ByteSpan> ranges;
-  for (std::size_t i = 0; i < length; ++i) {
-    const bool same = i < before.size() && i < after.size() && before[i] == after[i];
-    if (same || std::binary_search(held.begin(), held.end(), i)) continue;
-    ++changed;
-    if (headered && i < kInesHeaderSize) ++inHeader;
-    if (!ranges.empty() && ranges.back().last + 1 == i) {
-      ranges.back().last = i;
-    } else {
-      ranges.push_back({i, i});
-    }
-  }
+  const OutsideChanges outside = outsideChanges(before, beforeLayout, after, afterLayout);
+  const std::uint64_t changed = outside.changed;
   std::string line = "outside the stats: ";
   if (changed == 0) {
     line += "no byte changes";
   } else {
     line += std::to_string(changed) + (changed == 1 ? " byte changes" : " bytes change");
-    line += inHeader == 0 ? ", none in the header"
-                          : ", " + std::to_string(inHeader) + " of them in the header";
-    line += ": " + rangeList(ranges);
+    line += outside.inHeader == 0
+                ? ", none in the header"
+                : ", " + std::to_string(outside.inHeader) + " of them in the header";
+    line += ": " + rangeList(outside.runs);
   }
-  if (before.size() != after.size()) {
-    line += "; the length changes from " + std::to_string(before.size()) + " to " +
-            std::to_string(after.size()) + " bytes";
+  if (outside.lengthBefore != outside.lengthAfter) {
+    line += "; the length changes from " + std::to_string(outside.lengthBefore) + " to " +
+            std::to_string(outside.lengthAfter) + " bytes";
   }
   return line + "\n";
 }

@@ -22,6 +22,8 @@ struct RomStats {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileFingerprint fingerprint;
+  // The same two, as the file's identity.
+  FileIdentity file() const { return {device, inode}; }
 };
 
 // Opens the file under a shared lock, checks its signature and reads its stats: a few hundred

@@ -1,5 +1,7 @@
 #include "stats/dump.h"
 
+#include <algorithm>
+
 namespace zentrax {
 
 DumpShape dumpShape(std::span<const std::uint8_t> firstBytes) {
@@ -99,6 +101,46 @@ std::string describeShift(const StatLayout& layout) {
     return " (headerless: every offset 16 bytes earlier)";
   }
   return "";
+}
+
+namespace {
+
+// The offsets of every byte a stat holds, and of the signature, in either layout, sorted.
+std::vector<std::uint64_t> statHeldBytes(const StatLayout& before, const StatLayout& after) {
+  std::vector<std::uint64_t> held;
+  for (const StatLayout* layout : {&before, &after}) {
+    for (int stat = 0; stat < kStatCount; ++stat) {
+      for (const StatByte& byte : statBytes(stat, *layout)) held.push_back(byte.offset);
+    }
+    for (std::uint32_t k = 0; k < kSignatureSize; ++k) held.push_back(signatureOffset(*layout) + k);
+  }
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return held;
+}
+
+}  // namespace
+
+OutsideChanges outsideChanges(std::span<const std::uint8_t> before, const StatLayout& beforeLayout,
+                              std::span<const std::uint8_t> after, const StatLayout& afterLayout) {
+  OutsideChanges changes;
+  changes.lengthBefore = before.size();
+  changes.lengthAfter = after.size();
+  const bool headered = dumpShape(before).header != HeaderKind::none;
+  const std::vector<std::uint64_t> held = statHeldBytes(beforeLayout, afterLayout);
+  const std::size_t length = std::max(before.size(), after.size());
+  for (std::size_t i = 0; i < length; ++i) {
+    const bool same = i < before.size() && i < after.size() && before[i] == after[i];
+    if (same || std::binary_search(held.begin(), held.end(), i)) continue;
+    ++changes.changed;
+    if (headered && i < kInesHeaderSize) ++changes.inHeader;
+    if (!changes.runs.empty() && changes.runs.back().last + 1 == i) {
+      changes.runs.back().last = i;
+    } else {
+      changes.runs.push_back({i, i});
+    }
+  }
+  return changes;
 }
 
 }  // namespace zentrax

@@ -4,7 +4,6 @@
 
 #include <QPlainTextEdit>
 
-#include "editor/share_actions.h"
 #include "editor_fixture.h"
 #include "io/restore_points.h"
 #include "io/rom_stats.h"
@@ -65,8 +64,8 @@ TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {
 
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
-  EXPECT_TRUE(shown[0].startsWith("1  ")) << shown[0].toStdString();
-  EXPECT_TRUE(shown[0].endsWith(" UTC  zentrax-editor  patch")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].startsWith("point 1  ")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith("Z  zentrax-editor  patch")) << shown[0].toStdString();
   EXPECT_EQ(shown[1], QStringLiteral("    %1: %2 -> 77")
                           .arg(QString::fromStdString(nameOf(kByteField)))
                           .arg(before));
@@ -105,10 +104,19 @@ TEST_F(History, ASymlinkRepointedBetweenPatchesFilesEachPointWithTheFileWritten)
   std::filesystem::create_symlink(rom(), link);
   load(link);
   patchFromWindow(kByteField, "77");
-  // Re-pointed behind the editor's back: the next patch goes to the new target, and so does
-  // its restore point, where "undo last patch" finds it.
+  // Re-pointed behind the editor's back: the link names another file than the one loaded, and
+  // the patch is refused until it is loaded again. Then the patch goes to the new target, and so
+  // does its restore point, where "undo last patch" finds it.
   std::filesystem::remove(link);
   std::filesystem::create_symlink(second, link);
+  window.setText(kWordField, "1234");
+  dialogs.messages.clear();
+  clickPatch();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains("no longer the one loaded"))
+      << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(sameBytes(original, readFile(second)));
+  load(link);
   patchFromWindow(kWordField, "1234");
   std::vector<RestorePoint> ofSecond;
   ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(second.string()), ofSecond).ok());
@@ -140,7 +148,7 @@ TEST_F(History, UndoLastPatchGivesTheFileBackAndTheFieldsShowIt) {
   const std::vector<QString> firstPatch = textsOf(onDisk());
   EXPECT_EQ(fieldTexts(), firstPatch);
   EXPECT_TRUE(window.pendingLines().isEmpty());
-  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of 2"))
+  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of point 2"))
       << window.historyShown().join(u'\n').toStdString();
 
   dialogs.messages.clear();
@@ -185,8 +193,8 @@ TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
   load(rom());
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 4) << shown.join(u'\n').toStdString();
-  EXPECT_TRUE(shown[0].startsWith("2  ") && shown[0].endsWith("zentrax-stats  set"));
-  EXPECT_TRUE(shown[2].startsWith("1  ") && shown[2].endsWith("zentrax-editor  patch"));
+  EXPECT_TRUE(shown[0].startsWith("point 2  ") && shown[0].endsWith("zentrax-stats  set"));
+  EXPECT_TRUE(shown[2].startsWith("point 1  ") && shown[2].endsWith("zentrax-editor  patch"));
   auto* list = qobject_cast<QPlainTextEdit*>(window.control(kHistoryList));
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isReadOnly());

@@ -1,9 +1,7 @@
-#include "editor/patch_action.h"
-
 #include <QApplication>
 #include <optional>
 
-#include "editor/rom_messages.h"
+#include "editor/session/session_messages.h"
 #include "editor_fixture.h"
 #include "faulty_file_io.h"
 
@@ -26,7 +24,8 @@ const Message kNoPath{"error", "you didnt set path to rom file, or file size of 
 const Message kCantOpen{"error",
                         "cant open rom file. file is bussy or not exists\n"
                         "Resource temporarily unavailable"};
-const Message kNotLoaded{notLoadedMessage().title, notLoadedMessage().text};
+const Message kNotLoaded{QString::fromStdString(noteMessage(Note::notLoaded).title),
+                         QString::fromStdString(noteMessage(Note::notLoaded).text)};
 const Message kNotTheRom{
     "error", "the file on disk is no longer the Zentrax rom that was loaded; nothing was written"};
 
