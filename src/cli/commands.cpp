@@ -530,6 +530,15 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
       console.err << "; nothing was written\n";
       return kExitDamagedHistory;
     case UndoResult::Status::differentFile:
+      if (!undo.replacedJournal.empty()) {
+        console.err << kProgram << ": " << options.rom << ": the restore points of " << options.rom
+                    << " were made on another file (the file at this path was replaced since; "
+                    << "their journal is " << undo.replacedJournal << "); nothing was written\n";
+        console.err << kProgram << ": '" << kProgram << " undo " << options.rom
+                    << " --force' undoes restore point " << undo.undonePoint
+                    << " of that file onto this one anyway\n";
+        return kExitConflict;
+      }
       console.err << kProgram << ": " << options.rom << ": not the file restore point "
                   << undo.undonePoint << " was made on (" << undo.recorded.size << " bytes then, "
                   << undo.found.size << " now"
@@ -549,7 +558,9 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
   for (const StatChange& change : undo.write.changes) {
     console.out << statName(change.stat) << ": " << change.before << " -> " << change.after << "\n";
   }
-  console.out << "undid restore point " << undo.undonePoint << "\n";
+  console.out << "undid restore point " << undo.undonePoint;
+  if (!undo.replacedJournal.empty()) console.out << " of " << undo.replacedJournal;
+  console.out << "\n";
   return kExitOk;
 }
 

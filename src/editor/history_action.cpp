@@ -53,6 +53,15 @@ EditorMessage damagedMessage(const UndoResult& undo) {
 }
 
 EditorMessage differentFileMessage(const UndoResult& undo, const QString& path) {
+  if (!undo.replacedJournal.empty()) {
+    return {QStringLiteral("error"),
+            QStringLiteral("the restore points of %1 were made on another file (the file at this "
+                           "path was replaced since; their journal is %2); nothing was written\n"
+                           "zentrax-stats undo \"%1\" --force undoes restore point %3 of that "
+                           "file onto this one anyway")
+                .arg(path, QString::fromStdString(undo.replacedJournal))
+                .arg(undo.undonePoint)};
+  }
   return {QStringLiteral("error"),
           QStringLiteral("%1 is not the file restore point %2 was made on; nothing was written\n"
                          "zentrax-stats undo \"%1\" --force writes the values from before anyway")

@@ -171,6 +171,21 @@ JournalResult JournalFile::syncFolder(const std::filesystem::path& folder, FileI
   return result;
 }
 
+JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::string_view suffix,
+                                   std::vector<std::string>& names) {
+  names.clear();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error == std::errc::no_such_file_or_directory) return {};
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::string name = entries->path().filename().string();
+    if (name.ends_with(suffix)) names.push_back(std::move(name));
+  }
+  if (error)
+    return {{FileStatus::readFailed, error.value()}, JournalRefusal::none, folder.string()};
+  return {};
+}
+
 JournalResult JournalFile::retire(const std::filesystem::path& from,
                                   const std::filesystem::path& to, FileIo& io) {
   if (retryInterrupted([&] { return io.rename(from.c_str(), to.c_str()); }) != 0) {

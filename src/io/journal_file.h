@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
@@ -58,6 +59,9 @@ class JournalFile {
   static JournalResult makeFolder(const std::filesystem::path& folder, FileIo& io);
   // Flushes the folder's entries (a new or renamed journal) to disk.
   static JournalResult syncFolder(const std::filesystem::path& folder, FileIo& io);
+  // The names of the entries of the folder that end in suffix; none when the folder is missing.
+  static JournalResult namesIn(const std::filesystem::path& folder, std::string_view suffix,
+                               std::vector<std::string>& names);
   // Moves a segment to another name, replacing what was there: a fresh one starts at its place.
   static JournalResult retire(const std::filesystem::path& from, const std::filesystem::path& to,
                               FileIo& io);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace zentrax {
 namespace {
@@ -107,6 +108,39 @@ FileResult RestorePointStore::list(const RomKey& rom, std::vector<RestorePoint>&
   JournalView journal;
   if (JournalResult r = read(rom, journal, io); !r.ok()) return r.result;
   newestFirst.assign(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
+  return {};
+}
+
+JournalResult RestorePointStore::replacedFile(const RomKey& rom, RomKey& replaced,
+                                              FileIo& io) const {
+  replaced = {};
+  if (folder_.empty()) return {};
+  std::vector<std::string> names;
+  std::string newestTime;
+  if (JournalResult r = JournalFile::namesIn(folder_, ".journal", names); !r.ok()) return r;
+  for (const std::string& name : names) {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    int used = 0;
+    // Current segments only: <device>-<inode>.journal.
+    if (std::sscanf(name.c_str(), "%llx-%llx.journal%n", &device, &inode, &used) != 2 ||
+        static_cast<std::size_t>(used) != name.size() ||
+        (device == rom.device && inode == rom.inode)) {
+      continue;
+    }
+    JournalFile file(io);
+    bool missing = false;
+    // A folder entry that is no journal of ours is not this file's history either.
+    if (!file.openForReading(folder_ / name, missing).ok() || missing) continue;
+    std::string bytes;
+    if (JournalResult r = file.readTail(kTailWindow, bytes); !r.ok()) return r;
+    const std::optional<RestorePoint> newest = newestBegin(bytes, bytes.size() == file.size());
+    // Several files at the path one after the other: the one written last.
+    if (newest && newest->rom == rom.path && newest->time >= newestTime) {
+      replaced = {rom.path, device, inode};
+      newestTime = newest->time;
+    }
+  }
   return {};
 }
 

@@ -52,6 +52,12 @@ class RestorePointStore {
   FileResult list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
                   FileIo& io = systemFileIo()) const;
 
+  // The journal of another file whose newest point was made on a file named rom.path (the
+  // newest such, when several were): the file at the path was replaced since. Unknown when there is
+  // none. Reads the last bytes of each current segment in the folder.
+  JournalResult replacedFile(const RomKey& rom, RomKey& replaced,
+                             FileIo& io = systemFileIo()) const;
+
   // Appends the begin record of point (its number, time and label are filled in) and flushes
   // it to disk. Call with the ROM's exclusive lock held.
   JournalResult begin(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;

@@ -403,6 +403,17 @@ JournalTail readJournalTail(std::string_view tail, bool wholeSegment) {
   return found;
 }
 
+std::optional<RestorePoint> newestBegin(std::string_view tail, bool wholeSegment) {
+  std::vector<Line> lines = linesOf(tail);
+  if (!wholeSegment && !lines.empty()) lines.erase(lines.begin());
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (!line->terminated || !line->text.starts_with("begin ")) continue;
+    const ParsedRecord parsed = parseRecord(line->text);
+    if (parsed.record) return parsed.record->point;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 bool undoInterrupted(const std::vector<RestorePoint>& points, int number) {

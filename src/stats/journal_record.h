@@ -137,6 +137,8 @@ struct JournalTail {
 };
 // tail: the last bytes of a segment (all of it when wholeSegment).
 JournalTail readJournalTail(std::string_view tail, bool wholeSegment);
+// The point of the newest whole begin record in the last bytes of a segment, if they hold one.
+std::optional<RestorePoint> newestBegin(std::string_view tail, bool wholeSegment);
 
 // A stat that no longer holds what an undo expects.
 struct StatConflict {

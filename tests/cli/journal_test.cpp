@@ -236,13 +236,38 @@ TEST_F(JournalTest, AnotherFileAtTheRomsPathIsNotUndone) {
       << refused.err;
   EXPECT_TRUE(sameBytes(edited, readFile(rom)));
 
-  // Another file moved to the path has a history of its own: nothing to undo there.
+  // Another file moved to the path: the points of the path were made on the one before.
   const std::string other = put("other.nes", changed);
   std::filesystem::rename(other, rom);
+  const test::RunResult replaced = runTool({"undo", rom});
+  EXPECT_EQ(replaced.status, kExitConflict);
+  EXPECT_NE(replaced.err.find("were made on another file"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find(".journal"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find("--force"), std::string::npos) << replaced.err;
+  EXPECT_TRUE(sameBytes(changed, readFile(rom)));
+  // Forced: that point undone onto this file, recorded in this file's journal as values set,
+  // which an undo of this file reverts.
+  EXPECT_EQ(runTool({"undo", rom, "--force"}).status, 0);
+  EXPECT_TRUE(sameBytes(original, readFile(rom)));
+  const test::RunResult history = runTool({"history", rom});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_NE(history.out.find("point 1  "), std::string::npos) << history.out;
+  EXPECT_EQ(runTool({"undo", rom}).status, 0);
+  EXPECT_TRUE(sameBytes(changed, readFile(rom)));
+}
+
+TEST_F(JournalTest, AReplacedFileWithNothingLeftToUndoIsNotReported) {
+  const RomImage original = makeRom();
+  const std::string rom = put("game.nes", original);
+  ASSERT_EQ(runTool({"set", rom, "base_top_speed=5"}).status, 0);
+  ASSERT_EQ(runTool({"undo", rom}).status, 0);
+  // The one before has every point undone; another path's journal is no concern either.
+  const std::string elsewhere = put("elsewhere.nes", original);
+  ASSERT_EQ(runTool({"set", elsewhere, "base_top_speed=5"}).status, 0);
+  std::filesystem::rename(put("other.nes", original), rom);
   const test::RunResult nothing = runTool({"undo", rom});
   EXPECT_EQ(nothing.status, 0);
-  EXPECT_NE(nothing.err.find("nothing to undo"), std::string::npos) << nothing.err;
-  EXPECT_TRUE(sameBytes(changed, readFile(rom)));
+  EXPECT_EQ(nothing.err, "zentrax-stats: " + rom + ": nothing to undo\n");
 }
 
 TEST_F(JournalTest, ForceUndoesIntoAFileChangedOutsideItsStats) {

@@ -177,6 +177,26 @@ TEST_F(History, UndoOverALaterChangeRefusesAndNamesTheStat) {
   EXPECT_EQ(points().size(), 1u);
 }
 
+TEST_F(History, UndoOnAFileThatReplacedThePatchedOneRefusesAndSaysWhy) {
+  load(rom());
+  patchFromWindow(kByteField, "77");
+  // Another copy put in its place: a new file at the path, with no history of its own.
+  const RomImage replacement = onDisk();
+  const std::filesystem::path copy = dir.file("copy.nes");
+  writeFile(copy, replacement);
+  std::filesystem::rename(copy, rom());
+
+  dialogs.messages.clear();
+  clickUndo();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "error");
+  const QString& text = dialogs.messages[0].text;
+  EXPECT_TRUE(text.contains("were made on another file") && text.contains(".journal") &&
+              text.contains("--force"))
+      << text.toStdString();
+  EXPECT_TRUE(sameBytes(replacement, onDisk()));
+}
+
 TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
   load(rom());
   patchFromWindow(kByteField, "77");
