@@ -236,6 +236,11 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
 // After a successful in-place write.
 void reportWritten(const WriteOutcome& outcome, Console& console) {
   if (!outcome.changes.empty()) console.romChanged = true;
+  if (outcome.unreadPrevious > 0) {
+    console.warn(outcome.previousHistory + ": " + std::to_string(outcome.unreadPrevious) +
+                 " lines of this history could not be read; the restore points holding them were "
+                 "not carried over");
+  }
   if (outcome.restorePoint != 0 && !outcome.pointComplete) {
     console.warn(
         "restore point " + std::to_string(outcome.restorePoint) +

@@ -186,6 +186,12 @@ JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::str
   return {};
 }
 
+std::string JournalFile::resolvedPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  return error ? path : resolved.string();
+}
+
 JournalResult JournalFile::retire(const std::filesystem::path& from,
                                   const std::filesystem::path& to, FileIo& io) {
   if (retryInterrupted([&] { return io.rename(from.c_str(), to.c_str()); }) != 0) {

@@ -30,6 +30,9 @@ struct JournalResult {
   FileResult result;
   JournalRefusal refusal = JournalRefusal::none;
   std::string path;  // the file or folder concerned, when it failed
+  // For a journal's first begin: the previous version's history carried over, when some of its
+  // lines could not be read (the points holding them were left out); path names it then.
+  int unreadPrevious = 0;
 
   bool ok() const { return result.ok(); }
 };
@@ -62,6 +65,9 @@ class JournalFile {
   // The names of the entries of the folder that end in suffix; none when the folder is missing.
   static JournalResult namesIn(const std::filesystem::path& folder, std::string_view suffix,
                                std::vector<std::string>& names);
+  // The path with every link resolved, as the previous version named histories by; the path
+  // itself when it cannot be resolved.
+  static std::string resolvedPath(const std::string& path);
   // Moves a segment to another name, replacing what was there: a fresh one starts at its place.
   static JournalResult retire(const std::filesystem::path& from, const std::filesystem::path& to,
                               FileIo& io);

@@ -44,6 +44,41 @@ JournalResult tailOf(JournalFile& file, JournalTail& tail) {
   return {};
 }
 
+}  // namespace
+
+struct CarriedHistory {
+  std::filesystem::path from;  // empty when there was none
+  std::string records;
+  int unread = 0;
+};
+
+CarriedHistory RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io,
+                                                JournalTail& tail) const {
+  CarriedHistory carried;
+  const std::filesystem::path from =
+      folder_ / previousHistoryName(JournalFile::resolvedPath(rom.path));
+  JournalFile file(io);
+  bool missing = false;
+  std::string text;
+  // Anything but a readable file of the user's own there is left alone.
+  if (!file.openForReading(from, missing).ok() || missing || !file.readAll(text).ok()) {
+    return carried;
+  }
+  file.close();
+  PreviousHistory previous = readPreviousHistory(text);
+  carried.from = from;
+  carried.unread = previous.unreadLines;
+  if (!previous.oldestFirst.empty()) {
+    tail.lastNumber = std::max(tail.lastNumber, previous.oldestFirst.back().number);
+  }
+  // Room for the point being begun, in this segment.
+  carried.records =
+      previousHistoryRecords(previous.oldestFirst, kMaxRestorePoints - 1, tail.segmentPoints);
+  return carried;
+}
+
+namespace {
+
 FileResult asPointFailure(const JournalResult& r) {
   return {FileStatus::restorePointFailed, r.result.error};
 }
@@ -152,6 +187,7 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
   auto file = std::make_unique<JournalFile>(io);
   bool created = false;
   if (JournalResult r = file->openForAppending(current, created); !r.ok()) return r;
+  CarriedHistory carried;
   JournalTail tail;
   if (!created) {
     if (JournalResult r = tailOf(*file, tail); !r.ok()) return r;
@@ -168,6 +204,10 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
       if (JournalResult r = tailOf(previous, before); !r.ok()) return r;
     }
     tail.lastNumber = std::max(tail.lastNumber, before.lastNumber);
+    if (created && missing) {
+      // The file's first point: the previous version's history goes on in this journal.
+      carried = carryPrevious(rom, io, tail);
+    }
   }
   const bool counts = point.kind != PointKind::undo;
   if (counts && tail.segmentPoints >= kMaxRestorePoints) {
@@ -190,12 +230,21 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
   point.time = utcNow();
   point.state = PointState::interrupted;
   std::string bytes = tail.endsInLineBreak ? "" : " !cut\n";
+  bytes += carried.records;
   bytes += formatBeginRecord(point, tail.segmentPoints + (counts ? 1 : 0));
   bytes += '\n';
   JournalResult result = file->append(bytes);
   if (result.ok()) result = file->close();
   // A new segment's name reaches the disk too, before the ROM changes.
   if (result.ok() && created) result = JournalFile::syncFolder(folder_, io);
+  if (result.ok() && !carried.from.empty()) {
+    // Read once: kept, under a name no one reads.
+    JournalFile::retire(carried.from, carried.from.string() + ".imported", io);
+    if (carried.unread > 0) {
+      result.unreadPrevious = carried.unread;
+      result.path = carried.from.string();
+    }
+  }
   if (!result.ok() && result.result.status != FileStatus::writeFailed) {
     // The record may be on disk although the ROM will not be written: voided, as far as the
     // journal still takes it, so that no point stands for a refused write.

@@ -22,6 +22,8 @@
 
 namespace zentrax {
 
+struct CarriedHistory;
+
 // A ROM file by its identity, with the path it was named by as a label.
 struct RomKey {
   std::string path;  // absolute
@@ -71,6 +73,10 @@ class RestorePointStore {
                       FileIo& io = systemFileIo()) const;
 
  private:
+  // The previous version's history of the ROM, as records for its new journal; tail goes on
+  // from them.
+  CarriedHistory carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail) const;
+
   std::filesystem::path folder_;
 };
 

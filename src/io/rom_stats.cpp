@@ -255,6 +255,9 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
       outcome.result = {FileStatus::restorePointFailed, r.result.error};
       outcome.journal = r;
       return outcome;
+    } else if (r.unreadPrevious > 0) {
+      outcome.unreadPrevious = r.unreadPrevious;
+      outcome.previousHistory = r.path;
     }
     outcome.restorePoint = point.number;
     if (outcome.changes.empty()) {

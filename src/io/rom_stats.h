@@ -83,6 +83,10 @@ struct WriteOutcome {
   // When the restore point could not be recorded, or its end not appended: the journal file
   // or folder, and why.
   JournalResult journal;
+  // The file's journal was begun with the previous version's history, of which this many lines
+  // could not be read (the points holding them were left out); 0 when none.
+  int unreadPrevious = 0;
+  std::string previousHistory;  // that history file
 
   bool ok() const { return result.ok(); }
 };
