@@ -129,8 +129,9 @@ void runPatchAction(const EditorContext& context) {
     view.historyChanged();
     show(context.dialogs, patchMessage(patched.result));
     // The stats are written; only the way back is less sure than usual.
-    if (const EditorMessage note = incompletePointMessage(patched); !note.title.isEmpty()) {
-      show(context.dialogs, note);
+    for (const EditorMessage& note :
+         {incompletePointMessage(patched), previousHistoryMessage(patched)}) {
+      if (!note.title.isEmpty()) show(context.dialogs, note);
     }
   }
   view.setButtonEnabled(kPatchButton, true);

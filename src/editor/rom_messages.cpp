@@ -1,5 +1,6 @@
 #include "editor/rom_messages.h"
 
+#include <QFile>
 #include <QStringList>
 #include <array>
 #include <cerrno>
@@ -148,6 +149,15 @@ EditorMessage incompletePointMessage(const WriteOutcome& outcome) {
           QStringLiteral("restore point %1 could not be marked complete; the list shows it as "
                          "interrupted, and \"undo last patch\" still reverts it")
               .arg(outcome.restorePoint)};
+}
+
+EditorMessage previousHistoryMessage(const WriteOutcome& outcome) {
+  if (outcome.unreadPrevious == 0) return {};
+  return {QStringLiteral("attention"),
+          QStringLiteral("%1 lines of %2 could not be read; the restore points holding them were "
+                         "not carried over")
+              .arg(outcome.unreadPrevious)
+              .arg(QFile::decodeName(outcome.previousHistory.c_str()))};
 }
 
 EditorMessage outputFailedMessage(const QString& what, const FileResult& result) {

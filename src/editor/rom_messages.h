@@ -31,6 +31,9 @@ EditorMessage failedWriteMessage(const WriteOutcome& outcome);
 // After a successful in-place write whose restore point could not be marked complete: what that
 // means for undo. An empty title when the point is fine.
 EditorMessage incompletePointMessage(const WriteOutcome& outcome);
+// When the file's first point carried over the previous version's history and some of its lines
+// could not be read; empty otherwise.
+EditorMessage previousHistoryMessage(const WriteOutcome& outcome);
 // The folder restore points go to, for the user who has to fix it.
 QString restorePointFolderNote();
 

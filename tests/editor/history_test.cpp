@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QPlainTextEdit>
+#include <fstream>
 
 #include "editor/share_actions.h"
 #include "editor_fixture.h"
@@ -195,6 +196,26 @@ TEST_F(History, UndoOnAFileThatReplacedThePatchedOneRefusesAndSaysWhy) {
               text.contains("--force"))
       << text.toStdString();
   EXPECT_TRUE(sameBytes(replacement, onDisk()));
+}
+
+TEST_F(History, APatchCarryingOverThePreviousHistorySaysWhatItCouldNotRead) {
+  load(rom());
+  const std::filesystem::path old = dir.file("state") / "zentrax" /
+                                    previousHistoryName(std::filesystem::canonical(rom()).string());
+  std::filesystem::create_directories(old.parent_path());
+  std::ofstream(old) << "\npoint 1\nrom: " << rom().string()
+                     << "\ntime: 2026-01-02T03:04:05Z\nprogram: zentrax-editor\nkind: patch\n"
+                        "state: complete\nno_such_stat: 1 -> 2\n";
+  window.setText(kByteField, "77");
+  dialogs.messages.clear();
+  clickPatch();
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<Message>{
+                {"attention", "rom patched"},
+                {"attention", QStringLiteral("1 lines of %1 could not be read; the restore points "
+                                             "holding them were not carried over")
+                                  .arg(QString::fromStdString(old.string()))}}));
+  EXPECT_TRUE(std::filesystem::exists(old.string() + ".imported"));
 }
 
 TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
