@@ -320,7 +320,9 @@ ToolDoc zentraxStatsDoc() {
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
                     std::ostream& err, FileIo& io) {
   Console console{in, out, err, io};
-  if (&out == &std::cout) console.outputIs = standardOutputIs;
+  if (&out == &std::cout) {
+    console.outputIs = [](const std::string& path) { return standardOutputIs(path); };
+  }
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.
   out.flush();

@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -32,7 +31,7 @@ int Console::fail(const std::string& path, const FileResult& result) {
 }
 
 int Console::failOutput(const std::string& path, const FileResult& result) {
-  if (result.status == FileStatus::openFailed && result.error == ENXIO) {
+  if (result.status == FileStatus::openFailed && result.error == IoError::noReader) {
     // What open() says of a FIFO with no reader tells the user nothing.
     err << kProgram << ": " << path << ": no program reads from this FIFO; nothing was written\n";
   } else {
@@ -73,9 +72,9 @@ FileResult readStream(std::istream& in, std::vector<std::uint8_t>& bytes, std::u
     in.read(reinterpret_cast<char*>(read.data() + before), static_cast<std::streamsize>(kChunk));
     read.resize(before + static_cast<std::size_t>(in.gcount()));
   }
-  if (in.bad()) return {FileStatus::readFailed, 0};
-  if (read.size() > limit) return {FileStatus::tooLarge, 0};
-  if (read.empty()) return {FileStatus::empty, 0};
+  if (in.bad()) return {FileStatus::readFailed};
+  if (read.size() > limit) return {FileStatus::tooLarge};
+  if (read.empty()) return {FileStatus::empty};
   bytes = std::move(read);
   return {};
 }
@@ -92,14 +91,14 @@ FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, 
   if (r.status != FileStatus::notAFile || !std::filesystem::is_fifo(path, ec)) return r;
   // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
   std::ifstream pipe(path, std::ios::binary);
-  if (!pipe) return {FileStatus::openFailed, 0};
+  if (!pipe) return {FileStatus::openFailed};
   return readStream(pipe, bytes, streamLimit);
 }
 
 FileResult statsOfImage(const RomImage& image, RomStats& stats) {
   const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return {FileStatus::notRecognised, 0};
-  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort, 0};
+  if (!layout) return {FileStatus::notRecognised};
+  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort};
   stats.layout = *layout;
   stats.values = decode(image, *layout);
   return {};
@@ -161,9 +160,9 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
   RomImage image;
   if (FileResult r = readWholeFile(rom, image, console.io); !r.ok()) return console.fail(rom, r);
   const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return console.fail(rom, {FileStatus::notRecognised, 0});
+  if (!layout) return console.fail(rom, {FileStatus::notRecognised});
   const Patch made = makeStatsPatch(image, *layout, wanted, selection, patch.format);
-  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort, 0});
+  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort});
   if (made.status == PatchStatus::offsetTooLarge) {
     return console.usage(rom +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
@@ -479,7 +478,7 @@ int runHistory(const HistoryOptions& options, Console& console) {
     // A typo is no file rather than a file without history.
     std::error_code ec;
     if (!std::filesystem::exists(options.rom, ec)) {
-      return console.fail(options.rom, {FileStatus::missing, 0});
+      return console.fail(options.rom, {FileStatus::missing});
     }
     console.out << options.rom << ": no restore points\n";
     return kExitOk;

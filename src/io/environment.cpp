@@ -1,27 +1,15 @@
 #include "io/environment.h"
 
-#include <sys/stat.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 
 namespace zentrax {
 
-bool standardOutputIs(const std::string& path) {
-#ifdef _WIN32
-  // Windows has no inode numbers to compare.
-  (void)path;
-  return false;
-#else
-  struct stat output {};
-  struct stat file {};
-  if (::fstat(STDOUT_FILENO, &output) != 0 || !S_ISREG(output.st_mode)) return false;
-  if (::stat(path.c_str(), &file) != 0) return false;
-  return output.st_dev == file.st_dev && output.st_ino == file.st_ino;
-#endif
+bool standardOutputIs(const std::string& path, FileIo& io) {
+  const InfoResult output = io.info(io.standardOutput());
+  if (!output.ok() || output.info.type != FileType::regular) return false;
+  const InfoResult file = io.pathInfo(path, true);
+  return file.ok() && file.info.identity == output.info.identity;
 }
 
 namespace {

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "io/file_io.h"
+
 namespace zentrax {
 
-// Whether standard output is the file at path: the same regular file, by device and inode, as
+// Whether standard output is the file at path: the same regular file, by its identity, as
 // "tool FILE >> FILE" makes it. Writing there would write into a file the command reads.
-bool standardOutputIs(const std::string& path);
+bool standardOutputIs(const std::string& path, FileIo& io = systemFileIo());
 
 // Where restore points go by XDG_STATE_HOME and HOME, and what is wrong with either when it is
 // set but not an absolute path: "restore points go to /home/u/.local/state/zentrax;

@@ -1,10 +1,6 @@
 #include "io/journal_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 namespace zentrax {
 namespace {
@@ -24,53 +20,45 @@ const char* journalRefusalText(JournalRefusal refusal) {
 }
 
 JournalFile::~JournalFile() {
-  if (fd_ >= 0) io_.close(fd_);
+  if (file_.valid()) io_.close(file_);
 }
 
-JournalResult JournalFile::failed(FileStatus status, int error, JournalRefusal refusal) {
-  if (fd_ >= 0) io_.close(fd_);
-  fd_ = -1;
-  return {{status, error}, refusal, path_.string()};
+JournalResult JournalFile::failed(FileStatus status, const IoResult& cause,
+                                  JournalRefusal refusal) {
+  if (file_.valid()) io_.close(file_);
+  file_ = FileHandle();
+  return {failedWith(status, cause), refusal, path_.string()};
 }
 
 JournalResult JournalFile::open(const std::filesystem::path& path, bool create,
                                 bool& missingOrCreated) {
   path_ = path;
   missingOrCreated = false;
-  // Looked at before it is opened: a device is never opened, whatever opening it would do.
-  struct ::stat info {};
-  if (retryInterrupted([&] { return io_.lstat(path.c_str(), &info); }) != 0) {
-    if (errno != ENOENT) return failed(FileStatus::readFailed, errno);
-    if (!create) {
-      missingOrCreated = true;
-      return {};
+  // The seam looks before it opens (a device is never opened), follows no link and waits on no
+  // FIFO.
+  const JournalOpenResult opened =
+      io_.openJournal(path.string(), create ? JournalAccess::append : JournalAccess::read);
+  if (!opened.ok()) {
+    switch (opened.error) {
+      case IoError::notFound:
+        if (create) return failed(FileStatus::missing, opened);
+        missingOrCreated = true;
+        return {};
+      case IoError::isLink:
+      case IoError::notAFile:
+        return failed(FileStatus::notAFile, {}, JournalRefusal::notAFile);
+      case IoError::notOwned:
+        return failed(FileStatus::accessDenied, {}, JournalRefusal::notOwn);
+      default:
+        return failed(openStatus(opened.error), opened);
     }
-  } else if (!S_ISREG(info.st_mode)) {
-    return failed(FileStatus::notAFile, 0, JournalRefusal::notAFile);
   }
-  // Whatever replaces the file meanwhile: no link is followed, no FIFO waited on.
-  const int flags = (create ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK |
-                    O_NOCTTY | O_CLOEXEC;
-  const int fd = retryInterrupted([&] { return io_.open(path.c_str(), flags, 0600); });
-  if (fd < 0) {
-    if (errno == ENOENT && !create) {
-      missingOrCreated = true;
-      return {};
-    }
-    const int error = errno;
-    return failed(error == ELOOP ? FileStatus::notAFile : openStatus(error), error,
-                  error == ELOOP ? JournalRefusal::notAFile : JournalRefusal::none);
+  file_ = opened.handle;
+  if (opened.info.links > 1) return failed(FileStatus::notAFile, {}, JournalRefusal::linked);
+  size_ = opened.info.size;
+  if (size_ > kMaxJournalSize) {
+    return failed(FileStatus::tooLarge, io_.failure(IoError::tooLarge), JournalRefusal::tooLarge);
   }
-  fd_ = fd;
-  if (retryInterrupted([&] { return io_.fstat(fd_, &info); }) != 0) {
-    return failed(FileStatus::readFailed, errno);
-  }
-  if (!S_ISREG(info.st_mode)) return failed(FileStatus::notAFile, 0, JournalRefusal::notAFile);
-  if (info.st_uid != ::geteuid())
-    return failed(FileStatus::accessDenied, 0, JournalRefusal::notOwn);
-  if (info.st_nlink > 1) return failed(FileStatus::notAFile, 0, JournalRefusal::linked);
-  size_ = static_cast<std::uint64_t>(info.st_size);
-  if (size_ > kMaxJournalSize) return failed(FileStatus::tooLarge, EFBIG, JournalRefusal::tooLarge);
   missingOrCreated = create && size_ == 0;
   return {};
 }
@@ -88,13 +76,12 @@ JournalResult JournalFile::readTail(std::size_t count, std::string& bytes) {
   bytes.assign(static_cast<std::size_t>(size_ - start), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = retryInterrupted([&] {
-      return io_.pread(fd_, bytes.data() + done, bytes.size() - done,
-                       static_cast<off_t>(start + done));
-    });
-    if (n < 0) return failed(FileStatus::readFailed, errno);
-    if (n == 0) break;  // shortened meanwhile: what there is
-    done += static_cast<std::size_t>(n);
+    const auto out =
+        std::span(reinterpret_cast<std::uint8_t*>(bytes.data()) + done, bytes.size() - done);
+    const TransferResult n = io_.readAt(file_, start + done, out);
+    if (!n.ok()) return failed(FileStatus::readFailed, n);
+    if (n.bytes == 0) break;  // shortened meanwhile: what there is
+    done += n.bytes;
   }
   bytes.resize(done);
   return {};
@@ -106,69 +93,49 @@ JournalResult JournalFile::readAll(std::string& text) {
 
 JournalResult JournalFile::append(std::string_view bytes) {
   const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  if (const FileResult r = writeAll(io_, fd_, data); !r.ok()) {
-    return {{FileStatus::writeFailed, r.error}, JournalRefusal::none, path_.string()};
+  if (const FileResult r = writeAll(io_, file_, data); !r.ok()) {
+    return {{FileStatus::writeFailed, r.error, r.reason}, JournalRefusal::none, path_.string()};
   }
-  if (retryInterrupted([&] { return io_.fsync(fd_); }) != 0) {
-    return {{FileStatus::flushFailed, errno}, JournalRefusal::none, path_.string()};
+  if (const IoResult r = io_.flush(file_); !r.ok()) {
+    return {failedWith(FileStatus::flushFailed, r), JournalRefusal::none, path_.string()};
   }
   size_ += bytes.size();
   return {};
 }
 
 JournalResult JournalFile::close() {
-  if (fd_ < 0) return {};
-  const int fd = fd_;
-  fd_ = -1;
-  // Linux releases the descriptor even when close() is interrupted.
-  if (io_.close(fd) != 0 && errno != EINTR) {
-    return {{FileStatus::closeFailed, errno}, JournalRefusal::none, path_.string()};
+  if (!file_.valid()) return {};
+  const FileHandle file = file_;
+  file_ = FileHandle();
+  if (const IoResult r = io_.close(file); !r.ok()) {
+    return {failedWith(FileStatus::closeFailed, r), JournalRefusal::none, path_.string()};
   }
   return {};
 }
 
 JournalResult JournalFile::makeFolder(const std::filesystem::path& folder, FileIo& io) {
-  // Mostly there already: its parents are made only when it cannot be.
-  const bool made = retryInterrupted([&] { return io.mkdir(folder.c_str(), 0700); }) == 0;
-  if (!made && errno != EEXIST && errno != ENOENT) {
-    return {{FileStatus::openFailed, errno}, JournalRefusal::none, folder.string()};
+  if (const IoResult r = io.createFolder(folder.string()); !r.ok()) {
+    return {failedWith(FileStatus::openFailed, r), JournalRefusal::none, folder.string()};
   }
-  if (!made && errno == ENOENT) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-      partial /= part;
-      if (partial == partial.root_path()) continue;
-      if (retryInterrupted([&] { return io.mkdir(partial.c_str(), 0700); }) != 0 &&
-          errno != EEXIST) {
-        return {{FileStatus::openFailed, errno}, JournalRefusal::none, partial.string()};
-      }
-    }
+  const InfoResult status = io.pathInfo(folder.string(), false);
+  if (!status.ok()) {
+    return {failedWith(FileStatus::openFailed, status), JournalRefusal::none, folder.string()};
   }
-  struct ::stat info {};
-  if (retryInterrupted([&] { return io.lstat(folder.c_str(), &info); }) != 0) {
-    return {{FileStatus::openFailed, errno}, JournalRefusal::none, folder.string()};
+  if (status.info.type != FileType::directory) {
+    return {failedWith(FileStatus::notAFile, io.failure(IoError::notAFile)),
+            JournalRefusal::notAFile, folder.string()};
   }
-  if (!S_ISDIR(info.st_mode)) {
-    return {{FileStatus::notAFile, ENOTDIR}, JournalRefusal::notAFile, folder.string()};
-  }
-  if (info.st_uid != ::geteuid()) {
-    return {{FileStatus::accessDenied, 0}, JournalRefusal::notOwn, folder.string()};
+  if (!status.info.ownedByUser) {
+    return {{FileStatus::accessDenied}, JournalRefusal::notOwn, folder.string()};
   }
   return {};
 }
 
 JournalResult JournalFile::syncFolder(const std::filesystem::path& folder, FileIo& io) {
-  const int fd = retryInterrupted(
-      [&] { return io.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
-  if (fd < 0) return {{FileStatus::openFailed, errno}, JournalRefusal::none, folder.string()};
-  JournalResult result;
-  if (retryInterrupted([&] { return io.fsync(fd); }) != 0) {
-    result = {{FileStatus::flushFailed, errno}, JournalRefusal::none, folder.string()};
+  if (const IoResult r = io.flushFolder(folder.string()); !r.ok()) {
+    return {failedWith(FileStatus::flushFailed, r), JournalRefusal::none, folder.string()};
   }
-  if (io.close(fd) != 0 && errno != EINTR && result.ok()) {
-    result = {{FileStatus::closeFailed, errno}, JournalRefusal::none, folder.string()};
-  }
-  return result;
+  return {};
 }
 
 JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::string_view suffix,
@@ -194,8 +161,8 @@ std::string JournalFile::resolvedPath(const std::string& path) {
 
 JournalResult JournalFile::retire(const std::filesystem::path& from,
                                   const std::filesystem::path& to, FileIo& io) {
-  if (retryInterrupted([&] { return io.rename(from.c_str(), to.c_str()); }) != 0) {
-    return {{FileStatus::writeFailed, errno}, JournalRefusal::none, to.string()};
+  if (const IoResult r = io.moveIntoPlace(from.string(), to.string()); !r.ok()) {
+    return {failedWith(FileStatus::writeFailed, r), JournalRefusal::none, to.string()};
   }
   return {};
 }

@@ -16,7 +16,7 @@
 
 namespace zentrax {
 
-// Why a journal file was refused, beside the system's errno.
+// Why a journal file was refused, beside the system's error.
 enum class JournalRefusal {
   none,
   notAFile,  // a directory, FIFO, device, socket or symlink stands at the path
@@ -74,10 +74,11 @@ class JournalFile {
 
  private:
   JournalResult open(const std::filesystem::path& path, bool create, bool& missingOrCreated);
-  JournalResult failed(FileStatus status, int error, JournalRefusal refusal = JournalRefusal::none);
+  JournalResult failed(FileStatus status, const IoResult& cause = {},
+                       JournalRefusal refusal = JournalRefusal::none);
 
   FileIo& io_;
-  int fd_ = -1;
+  FileHandle file_;
   std::uint64_t size_ = 0;
   std::filesystem::path path_;
 };

@@ -12,10 +12,11 @@
 namespace zentrax {
 
 // Writes bytes to a new temporary file in the same folder as path, flushes it to disk and only
-// then renames it over path, so that path holds either its old content or all of the new. On
+// then moves it into place, so that path holds either its old content or all of the new. On
 // failure the temporary file is removed and path is left as it was.
 FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                       FileIo& io = systemFileIo());
+                       FileIo& io = systemFileIo(),
+                       NewFilePermissions permissions = NewFilePermissions::ordinary);
 
 // Writes an output file (a patch, an exported document) of a command that reads inputs:
 // - a new name, or an existing regular file, is replaced as replaceFile does; an existing file
@@ -27,10 +28,5 @@ FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> by
 // Nothing is written on refusal.
 FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
                            const std::vector<std::string>& inputs, FileIo& io = systemFileIo());
-
-// SIGINT, SIGTERM and SIGHUP remove the temporary file a replace is writing before the process
-// ends as the signal would end it. Installed by every replace where the signal's action is the
-// default; a program may call it early.
-void removeTemporariesOnSignals();
 
 }  // namespace zentrax

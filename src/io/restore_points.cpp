@@ -1,10 +1,8 @@
 #include "io/restore_points.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -14,12 +12,11 @@ namespace {
 // Enough for the last record of any point: 60 changes take about 2 KiB.
 constexpr std::size_t kTailWindow = 8192;
 
-std::string utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+std::string utcNow(FileIo& io) {
+  const UtcTime now = io.utcNow();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
   return text;
 }
 
@@ -80,7 +77,7 @@ CarriedHistory RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io,
 namespace {
 
 FileResult asPointFailure(const JournalResult& r) {
-  return {FileStatus::restorePointFailed, r.result.error};
+  return {FileStatus::restorePointFailed, r.result.error, r.result.reason};
 }
 
 }  // namespace
@@ -90,25 +87,15 @@ RomKey romKey(const std::string& path, FileIo& io) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   key.path = error ? path : absolute.lexically_normal().string();
-  struct ::stat info {};
-  if (retryInterrupted([&] { return io.stat(path.c_str(), &info); }) == 0) {
-    key.device = static_cast<std::uint64_t>(info.st_dev);
-    key.inode = static_cast<std::uint64_t>(info.st_ino);
+  if (const InfoResult status = io.pathInfo(path, true); status.ok()) {
+    key.device = status.info.identity.volume();
+    key.inode = status.info.identity.file();
   }
   return key;
 }
 
-RestorePointStore RestorePointStore::fromEnvironment() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // Relative values are to be ignored, as if unset.
-  if (state != nullptr && state[0] == '/') {
-    return RestorePointStore(std::filesystem::path(state) / "zentrax");
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    return RestorePointStore(std::filesystem::path(home) / ".local" / "state" / "zentrax");
-  }
-  return RestorePointStore({});
+RestorePointStore RestorePointStore::fromEnvironment(FileIo& io) {
+  return RestorePointStore(std::filesystem::path(io.stateFolder()));
 }
 
 std::filesystem::path RestorePointStore::historyFile(const RomKey& rom) const {
@@ -180,8 +167,12 @@ JournalResult RestorePointStore::replacedFile(const RomKey& rom, RomKey& replace
 }
 
 JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, FileIo& io) const {
-  if (folder_.empty()) return {{FileStatus::missing, ENOENT}, JournalRefusal::none, {}};
-  if (!rom.known()) return {{FileStatus::missing, ENOENT}, JournalRefusal::none, rom.path};
+  if (folder_.empty())
+    return {
+        failedWith(FileStatus::missing, io.failure(IoError::notFound)), JournalRefusal::none, {}};
+  if (!rom.known())
+    return {failedWith(FileStatus::missing, io.failure(IoError::notFound)), JournalRefusal::none,
+            rom.path};
   if (JournalResult r = JournalFile::makeFolder(folder_, io); !r.ok()) return r;
   const std::filesystem::path current = historyFile(rom);
   auto file = std::make_unique<JournalFile>(io);
@@ -223,11 +214,12 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
     tail = {true, tail.lastNumber, 0, true};
   }
   if (tail.lastNumber >= kMaxPointNumber) {
-    return {{FileStatus::tooLarge, EOVERFLOW}, JournalRefusal::none, current.string()};
+    return {failedWith(FileStatus::tooLarge, io.failure(IoError::tooLarge)), JournalRefusal::none,
+            current.string()};
   }
   point.number = tail.lastNumber + 1;
   point.rom = rom.path;
-  point.time = utcNow();
+  point.time = utcNow(io);
   point.state = PointState::interrupted;
   std::string bytes = tail.endsInLineBreak ? "" : " !cut\n";
   bytes += carried.records;
@@ -260,7 +252,8 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
 JournalResult RestorePointStore::end(const RomKey& rom, int number, PointState state,
                                      FileIo& io) const {
   if (folder_.empty() || !rom.known()) {
-    return {{FileStatus::missing, ENOENT}, JournalRefusal::none, {}};
+    return {
+        failedWith(FileStatus::missing, io.failure(IoError::notFound)), JournalRefusal::none, {}};
   }
   JournalFile file(io);
   bool created = false;

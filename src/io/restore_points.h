@@ -2,9 +2,9 @@
 // kept on disk, so that the write can be undone later, even after a crash half way through.
 //
 // Each ROM file has a journal under $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when
-// unset), named by the file's device and inode, so that every name of the file (hard links,
-// symlinks, bind mounts, a rename) shares one history. A point is records appended to it
-// (stats/journal_record.h) while the ROM's exclusive lock is held; nothing is ever rewritten.
+// unset), named by the file's identity (device and inode on POSIX), so that every name of the file
+// (hard links, symlinks, bind mounts, a rename) shares one history. A point is records appended to
+// it (stats/journal_record.h) while the ROM's exclusive lock is held; nothing is ever rewritten.
 // The journal is two segments: <device>-<inode>.journal, appended to, and
 // <device>-<inode>.1.journal, the one before; once the current one holds kMaxRestorePoints
 // points other than undos, it becomes the one before and a fresh one starts.
@@ -40,7 +40,7 @@ class RestorePointStore {
   explicit RestorePointStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
   // $XDG_STATE_HOME/zentrax, or $HOME/.local/state/zentrax; an empty folder when neither is set
   // (recording then fails).
-  static RestorePointStore fromEnvironment();
+  static RestorePointStore fromEnvironment(FileIo& io = systemFileIo());
 
   const std::filesystem::path& folder() const { return folder_; }
   // The segment of a ROM's journal that is appended to, and the one before it.

@@ -52,14 +52,14 @@ std::vector<ByteRange> readRanges(const StatLayout& layout) {
 
 // Checks the signature of the open file and reads the bytes of its stats.
 FileResult readStatAreas(LockedFile& file, const StatLayout& layout, StatAreas& areas) {
-  if (file.size() == 0) return {FileStatus::empty, 0};
+  if (file.size() == 0) return {FileStatus::empty};
   const std::uint64_t signatureEnd = std::uint64_t{signatureOffset(layout)} + kSignatureSize;
-  if (file.size() < signatureEnd) return {FileStatus::notRecognised, 0};
+  if (file.size() < signatureEnd) return {FileStatus::notRecognised};
   if (file.size() < statsEnd(layout)) {
     // Too short for the tables: say which, once the signature tells whether it is the game.
     std::uint8_t signature[kSignatureSize];
     if (FileResult r = file.readAt(signatureOffset(layout), signature); !r.ok()) return r;
-    return {isSignature(signature) ? FileStatus::tooShort : FileStatus::notRecognised, 0};
+    return {isSignature(signature) ? FileStatus::tooShort : FileStatus::notRecognised};
   }
   for (const ByteRange& range : readRanges(layout)) {
     std::vector<std::uint8_t> bytes(range.size);
@@ -70,7 +70,7 @@ FileResult readStatAreas(LockedFile& file, const StatLayout& layout, StatAreas& 
   const std::uint32_t at = signatureOffset(layout);
   const std::uint8_t signature[kSignatureSize] = {areas.at(at), areas.at(at + 1), areas.at(at + 2),
                                                   areas.at(at + 3)};
-  if (!isSignature(signature)) return {FileStatus::notRecognised, 0};
+  if (!isSignature(signature)) return {FileStatus::notRecognised};
   return {};
 }
 
@@ -95,8 +95,8 @@ FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
   const std::vector<ReadArea> view = areas.view();
   stats.layout = layout;
   stats.values = decodeAreas(view, layout);
-  stats.device = static_cast<std::uint64_t>(file.device());
-  stats.inode = static_cast<std::uint64_t>(file.inode());
+  stats.device = file.identity().volume();
+  stats.inode = file.identity().file();
   stats.fingerprint = fingerprintOf(file.size(), view, layout);
   return {};
 }
@@ -231,7 +231,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
   }
 
   const RestorePointStore store =
-      options.store ? *options.store : RestorePointStore::fromEnvironment();
+      options.store ? *options.store : RestorePointStore::fromEnvironment(io);
   // The history of the file that is locked, whatever name it was opened by.
   RomKey rom;
   if (options.restorePoint) {
@@ -252,7 +252,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
     point.fingerprint = onDisk.fingerprint;
     // On disk before the first byte of the ROM changes, or nothing is written.
     if (JournalResult r = store.begin(rom, point, io); !r.ok()) {
-      outcome.result = {FileStatus::restorePointFailed, r.result.error};
+      outcome.result = {FileStatus::restorePointFailed, r.result.error, r.result.reason};
       outcome.journal = r;
       return outcome;
     } else if (r.unreadPrevious > 0) {
@@ -321,10 +321,9 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
 
   // A file renamed over the path meanwhile would have taken the change's place in the user's
   // eyes: the bytes went into the copy that is no longer there.
-  struct ::stat info {};
-  if (retryInterrupted([&] { return io.stat(path.c_str(), &info); }) != 0 ||
-      info.st_dev != file.device() || info.st_ino != file.inode()) {
-    outcome.result = {FileStatus::replacedWhileWriting, 0};
+  if (const InfoResult now = io.pathInfo(path, true);
+      !now.ok() || now.info.identity != file.identity()) {
+    outcome.result = {FileStatus::replacedWhileWriting};
     outcome.nowHolding = afterValues(outcome.changes);
     file.close();
     return outcome;
@@ -356,7 +355,7 @@ WriteOutcome patchRom(const std::string& path, const StatValues& values,
 UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, FileIo& io) {
   UndoResult undo;
   const RestorePointStore store =
-      options.store ? *options.store : RestorePointStore::fromEnvironment();
+      options.store ? *options.store : RestorePointStore::fromEnvironment(io);
   JournalResult historyResult;
   WriteOptions write;
   write.program = options.program;
@@ -429,7 +428,8 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
   undo.write = writeRomStats(path, decide, write, io);
   if (!historyResult.ok()) {
     undo.status = UndoResult::Status::failed;
-    undo.write.result = {FileStatus::restorePointFailed, historyResult.result.error};
+    undo.write.result = {FileStatus::restorePointFailed, historyResult.result.error,
+                         historyResult.result.reason};
     undo.write.journal = historyResult;
   } else if (!undo.write.ok()) {
     undo.status = UndoResult::Status::failed;

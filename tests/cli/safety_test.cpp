@@ -98,15 +98,18 @@ TEST_F(SafetyTest, UndoOverALaterChangeRefusesUnlessForced) {
   EXPECT_TRUE(sameBytes(original, readFile(rom)));
 }
 
-// Every pwrite after the first fails: the second table's write, and the rollback of the first.
+// Every write at an offset after the first fails: the second table's write, and the rollback of
+// the first.
 class WritesOnce final : public ForwardingFileIo {
  public:
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     if (++writes_ > 1) {
-      errno = EIO;
-      return -1;
+      TransferResult failed;
+      static_cast<IoResult&>(failed) = failure(IoError::io);
+      return failed;
     }
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
 
  private:

@@ -112,17 +112,19 @@ TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
 }
 
-// Fails every pwrite from the nth on: the write breaks off and its rollback fails too, as when
-// the disk goes away.
+// Fails every write at an offset from the nth on: the write breaks off and its rollback fails
+// too, as when the disk goes away.
 class FailingFromIo : public ForwardingFileIo {
  public:
   explicit FailingFromIo(int nth) : nth_(nth) {}
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     if (++calls_ >= nth_) {
-      errno = EIO;
-      return -1;
+      TransferResult failed;
+      static_cast<IoResult&>(failed) = failure(IoError::io);
+      return failed;
     }
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
 
  private:
@@ -149,7 +151,7 @@ TEST_F(RestorePointTest, AnInterruptedPointIsRevertedCompletelyByUndo) {
 }
 
 TEST_F(RestorePointTest, AWriteFailingPartWayIsRolledBack) {
-  FaultyFileIo io({FileOp::pwrite, 3, EIO});
+  FaultyFileIo io({FileOp::writeAt, 3, IoError::io});
   const WriteOutcome outcome = set({{kBase, 1}, {kBlack, 0x0203}, {kGold, 4}, {kMega, 5}}, io);
   EXPECT_EQ(outcome.result.status, FileStatus::writeFailed);
   EXPECT_TRUE(outcome.rolledBack);
@@ -164,7 +166,8 @@ class PointCheckingIo : public ForwardingFileIo {
  public:
   PointCheckingIo(const RestorePointStore& store, std::string rom)
       : store_(store), rom_(std::move(rom)) {}
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     if (!checked_) {
       checked_ = true;
       std::vector<RestorePoint> points;
@@ -173,7 +176,7 @@ class PointCheckingIo : public ForwardingFileIo {
                !points[0].changes.empty() &&
                statName(points[0].changes[0].stat) == "base_top_speed";
     }
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
   bool found() const { return checked_ && found_; }
 
@@ -203,7 +206,7 @@ TEST_F(RestorePointTest, AWriteThatChangesNothingWritesNothingAndRecordsNothing)
   const WriteOutcome outcome = patchRom(path_, same, kAllStats, options_, io);
   EXPECT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.restorePoint, 0);
-  EXPECT_EQ(io.calls(FileOp::pwrite), 0);
+  EXPECT_EQ(io.calls(FileOp::writeAt), 0);
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
   EXPECT_TRUE(points().empty());
 }
@@ -221,7 +224,8 @@ TEST_F(RestorePointTest, TheEnvironmentsStateFolderIsUsedByDefault) {
 // Flushes nothing: for tests of what the history holds, not of what reaches the disk.
 class NoFlushIo : public ForwardingFileIo {
  public:
-  int fsync(int) override { return 0; }
+  IoResult flush(FileHandle) override { return {}; }
+  IoResult flushFolder(const std::string&) override { return {}; }
 };
 
 TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
@@ -270,16 +274,17 @@ class ReplacingIo : public ForwardingFileIo {
  public:
   ReplacingIo(std::string rom, std::string other)
       : rom_(std::move(rom)), other_(std::move(other)) {}
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     wrote_ = true;
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
-  int fsync(int fd) override {
+  IoResult flush(FileHandle file) override {
     if (wrote_ && !replaced_) {
       replaced_ = true;
       EXPECT_EQ(std::rename(other_.c_str(), rom_.c_str()), 0);
     }
-    return ForwardingFileIo::fsync(fd);
+    return ForwardingFileIo::flush(file);
   }
 
  private:
