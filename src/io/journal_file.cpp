@@ -139,21 +139,21 @@ JournalResult JournalFile::syncFolder(const std::filesystem::path& folder, FileI
 }
 
 JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::string_view suffix,
-                                   std::vector<std::string>& names) {
+                                   std::vector<std::string>& names, FileIo& io) {
   names.clear();
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error == std::errc::no_such_file_or_directory) return {};
-  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    std::string name = entries->path().filename().string();
+  ListResult listed = io.listFolder(folder.string());
+  if (listed.error == IoError::notFound) return {};
+  if (!listed.ok()) {
+    return {failedWith(FileStatus::readFailed, listed), JournalRefusal::none, folder.string()};
+  }
+  for (std::string& name : listed.names) {
     if (name.ends_with(suffix)) names.push_back(std::move(name));
   }
-  if (error)
-    return {{FileStatus::readFailed, error.value()}, JournalRefusal::none, folder.string()};
   return {};
 }
 
 std::string JournalFile::resolvedPath(const std::string& path) {
+  // The seam has no operation for this: only the previous version's history names need it.
   std::error_code error;
   const std::filesystem::path resolved = std::filesystem::canonical(path, error);
   return error ? path : resolved.string();

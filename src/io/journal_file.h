@@ -64,7 +64,7 @@ class JournalFile {
   static JournalResult syncFolder(const std::filesystem::path& folder, FileIo& io);
   // The names of the entries of the folder that end in suffix; none when the folder is missing.
   static JournalResult namesIn(const std::filesystem::path& folder, std::string_view suffix,
-                               std::vector<std::string>& names);
+                               std::vector<std::string>& names, FileIo& io);
   // The path with every link resolved, as the previous version named histories by; the path
   // itself when it cannot be resolved.
   static std::string resolvedPath(const std::string& path);

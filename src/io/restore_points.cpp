@@ -139,7 +139,7 @@ JournalResult RestorePointStore::replacedFile(const RomKey& rom, RomKey& replace
   if (folder_.empty()) return {};
   std::vector<std::string> names;
   std::string newestTime;
-  if (JournalResult r = JournalFile::namesIn(folder_, ".journal", names); !r.ok()) return r;
+  if (JournalResult r = JournalFile::namesIn(folder_, ".journal", names, io); !r.ok()) return r;
   for (const std::string& name : names) {
     unsigned long long device = 0;
     unsigned long long inode = 0;
