@@ -49,18 +49,19 @@ struct CarriedHistory {
   int unread = 0;
 };
 
-CarriedHistory RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io,
-                                                JournalTail& tail) const {
-  CarriedHistory carried;
+JournalResult RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
+                                               CarriedHistory& carried) const {
   const std::filesystem::path from =
       folder_ / previousHistoryName(JournalFile::resolvedPath(rom.path));
   JournalFile file(io);
   bool missing = false;
   std::string text;
-  // Anything but a readable file of the user's own there is left alone.
-  if (!file.openForReading(from, missing).ok() || missing || !file.readAll(text).ok()) {
-    return carried;
+  // Anything but a file of the user's own there is left alone; a file that cannot be read
+  // stops the write, as it would never be carried over later.
+  if (JournalResult r = file.openForReading(from, missing); !r.ok() || missing) {
+    return r.refusal != JournalRefusal::none ? JournalResult{} : r;
   }
+  if (JournalResult r = file.readAll(text); !r.ok()) return r;
   file.close();
   PreviousHistory previous = readPreviousHistory(text);
   carried.from = from;
@@ -71,7 +72,7 @@ CarriedHistory RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io,
   // Room for the point being begun, in this segment.
   carried.records =
       previousHistoryRecords(previous.oldestFirst, kMaxRestorePoints - 1, tail.segmentPoints);
-  return carried;
+  return {};
 }
 
 namespace {
@@ -197,7 +198,7 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
     tail.lastNumber = std::max(tail.lastNumber, before.lastNumber);
     if (created && missing) {
       // The file's first point: the previous version's history goes on in this journal.
-      carried = carryPrevious(rom, io, tail);
+      if (JournalResult r = carryPrevious(rom, io, tail, carried); !r.ok()) return r;
     }
   }
   const bool counts = point.kind != PointKind::undo;

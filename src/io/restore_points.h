@@ -75,7 +75,8 @@ class RestorePointStore {
  private:
   // The previous version's history of the ROM, as records for its new journal; tail goes on
   // from them.
-  CarriedHistory carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail) const;
+  JournalResult carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
+                              CarriedHistory& carried) const;
 
   std::filesystem::path folder_;
 };
