@@ -1,3 +1,5 @@
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,22 @@ int journalRecord(const std::uint8_t* data, std::size_t size) {
 
   const JournalTail tail = readJournalTail(text, true);
   FUZZ_CHECK(tail.lastNumber >= 0 && tail.lastNumber <= kMaxPointNumber);
+  if (const std::optional<RestorePoint> newest = newestBegin(text, true)) {
+    FUZZ_CHECK(newest->number > 0 && newest->number <= tail.lastNumber);
+  }
+
+  // The same bytes as the previous version's history: what is carried over reads back as a
+  // journal without damage, every point of it.
+  const PreviousHistory previousHistory = readPreviousHistory(text);
+  FUZZ_CHECK(previousHistory.unreadLines >= 0);
+  int carriedPoints = 0;
+  const std::string carried =
+      previousHistoryRecords(previousHistory.oldestFirst, kMaxRestorePoints, carriedPoints);
+  const JournalSegment carriedSegment{"carried", carried};
+  const JournalView carriedJournal = readJournal(std::span(&carriedSegment, 1));
+  FUZZ_CHECK(carriedJournal.damage.empty());
+  FUZZ_CHECK(carriedPoints <= kMaxRestorePoints);
+  FUZZ_CHECK(carriedJournal.oldestFirst.size() <= previousHistory.oldestFirst.size());
   return 0;
 }
 

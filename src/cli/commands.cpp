@@ -232,6 +232,11 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
 // After a successful in-place write.
 void reportWritten(const WriteOutcome& outcome, Console& console) {
   if (!outcome.changes.empty()) console.romChanged = true;
+  if (outcome.unreadPrevious > 0) {
+    console.warn(outcome.previousHistory + ": " + std::to_string(outcome.unreadPrevious) +
+                 " lines of this history could not be read; the restore points holding them were "
+                 "not carried over");
+  }
   if (outcome.restorePoint != 0 && !outcome.pointComplete) {
     console.warn(
         "restore point " + std::to_string(outcome.restorePoint) +
@@ -503,6 +508,15 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
       console.err << "; nothing was written\n";
       return kExitDamagedHistory;
     case UndoResult::Status::differentFile:
+      if (!undo.replacedJournal.empty()) {
+        console.err << kProgram << ": " << options.rom << ": the restore points of " << options.rom
+                    << " were made on another file (the file at this path was replaced since; "
+                    << "their journal is " << undo.replacedJournal << "); nothing was written\n";
+        console.err << kProgram << ": '" << kProgram << " undo " << options.rom
+                    << " --force' undoes restore point " << undo.undonePoint
+                    << " of that file onto this one anyway\n";
+        return kExitConflict;
+      }
       console.err << kProgram << ": " << options.rom << ": not the file restore point "
                   << undo.undonePoint << " was made on (" << undo.recorded.size << " bytes then, "
                   << undo.found.size << " now"
@@ -522,7 +536,9 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
   for (const StatChange& change : undo.write.changes) {
     console.out << statName(change.stat) << ": " << change.before << " -> " << change.after << "\n";
   }
-  console.out << "undid restore point " << undo.undonePoint << "\n";
+  console.out << "undid restore point " << undo.undonePoint;
+  if (!undo.replacedJournal.empty()) console.out << " of " << undo.replacedJournal;
+  console.out << "\n";
   return kExitOk;
 }
 

@@ -138,6 +138,27 @@ JournalResult JournalFile::syncFolder(const std::filesystem::path& folder, FileI
   return {};
 }
 
+JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::string_view suffix,
+                                   std::vector<std::string>& names, FileIo& io) {
+  names.clear();
+  ListResult listed = io.listFolder(folder.string());
+  if (listed.error == IoError::notFound) return {};
+  if (!listed.ok()) {
+    return {failedWith(FileStatus::readFailed, listed), JournalRefusal::none, folder.string()};
+  }
+  for (std::string& name : listed.names) {
+    if (name.ends_with(suffix)) names.push_back(std::move(name));
+  }
+  return {};
+}
+
+std::string JournalFile::resolvedPath(const std::string& path) {
+  // The seam has no operation for this: only the previous version's history names need it.
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  return error ? path : resolved.string();
+}
+
 JournalResult JournalFile::retire(const std::filesystem::path& from,
                                   const std::filesystem::path& to, FileIo& io) {
   if (const IoResult r = io.moveIntoPlace(from.string(), to.string()); !r.ok()) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
@@ -29,6 +30,9 @@ struct JournalResult {
   FileResult result;
   JournalRefusal refusal = JournalRefusal::none;
   std::string path;  // the file or folder concerned, when it failed
+  // For a journal's first begin: the previous version's history carried over, when some of its
+  // lines could not be read (the points holding them were left out); path names it then.
+  int unreadPrevious = 0;
 
   bool ok() const { return result.ok(); }
 };
@@ -58,6 +62,12 @@ class JournalFile {
   static JournalResult makeFolder(const std::filesystem::path& folder, FileIo& io);
   // Flushes the folder's entries (a new or renamed journal) to disk.
   static JournalResult syncFolder(const std::filesystem::path& folder, FileIo& io);
+  // The names of the entries of the folder that end in suffix; none when the folder is missing.
+  static JournalResult namesIn(const std::filesystem::path& folder, std::string_view suffix,
+                               std::vector<std::string>& names, FileIo& io);
+  // The path with every link resolved, as the previous version named histories by; the path
+  // itself when it cannot be resolved.
+  static std::string resolvedPath(const std::string& path);
   // Moves a segment to another name, replacing what was there: a fresh one starts at its place.
   static JournalResult retire(const std::filesystem::path& from, const std::filesystem::path& to,
                               FileIo& io);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace zentrax {
 namespace {
@@ -39,6 +40,42 @@ JournalResult tailOf(JournalFile& file, JournalTail& tail) {
   }
   return {};
 }
+
+}  // namespace
+
+struct CarriedHistory {
+  std::filesystem::path from;  // empty when there was none
+  std::string records;
+  int unread = 0;
+};
+
+JournalResult RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
+                                               CarriedHistory& carried) const {
+  const std::filesystem::path from =
+      folder_ / previousHistoryName(JournalFile::resolvedPath(rom.path));
+  JournalFile file(io);
+  bool missing = false;
+  std::string text;
+  // Anything but a file of the user's own there is left alone; a file that cannot be read
+  // stops the write, as it would never be carried over later.
+  if (JournalResult r = file.openForReading(from, missing); !r.ok() || missing) {
+    return r.refusal != JournalRefusal::none ? JournalResult{} : r;
+  }
+  if (JournalResult r = file.readAll(text); !r.ok()) return r;
+  file.close();
+  PreviousHistory previous = readPreviousHistory(text);
+  carried.from = from;
+  carried.unread = previous.unreadLines;
+  if (!previous.oldestFirst.empty()) {
+    tail.lastNumber = std::max(tail.lastNumber, previous.oldestFirst.back().number);
+  }
+  // Room for the point being begun, in this segment.
+  carried.records =
+      previousHistoryRecords(previous.oldestFirst, kMaxRestorePoints - 1, tail.segmentPoints);
+  return {};
+}
+
+namespace {
 
 FileResult asPointFailure(const JournalResult& r) {
   return {FileStatus::restorePointFailed, r.result.error, r.result.reason};
@@ -97,6 +134,39 @@ FileResult RestorePointStore::list(const RomKey& rom, std::vector<RestorePoint>&
   return {};
 }
 
+JournalResult RestorePointStore::replacedFile(const RomKey& rom, RomKey& replaced,
+                                              FileIo& io) const {
+  replaced = {};
+  if (folder_.empty()) return {};
+  std::vector<std::string> names;
+  std::string newestTime;
+  if (JournalResult r = JournalFile::namesIn(folder_, ".journal", names, io); !r.ok()) return r;
+  for (const std::string& name : names) {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    int used = 0;
+    // Current segments only: <device>-<inode>.journal.
+    if (std::sscanf(name.c_str(), "%llx-%llx.journal%n", &device, &inode, &used) != 2 ||
+        static_cast<std::size_t>(used) != name.size() ||
+        (device == rom.device && inode == rom.inode)) {
+      continue;
+    }
+    JournalFile file(io);
+    bool missing = false;
+    // A folder entry that is no journal of ours is not this file's history either.
+    if (!file.openForReading(folder_ / name, missing).ok() || missing) continue;
+    std::string bytes;
+    if (JournalResult r = file.readTail(kTailWindow, bytes); !r.ok()) return r;
+    const std::optional<RestorePoint> newest = newestBegin(bytes, bytes.size() == file.size());
+    // Several files at the path one after the other: the one written last.
+    if (newest && newest->rom == rom.path && newest->time >= newestTime) {
+      replaced = {rom.path, device, inode};
+      newestTime = newest->time;
+    }
+  }
+  return {};
+}
+
 JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, FileIo& io) const {
   if (folder_.empty())
     return {
@@ -109,6 +179,7 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
   auto file = std::make_unique<JournalFile>(io);
   bool created = false;
   if (JournalResult r = file->openForAppending(current, created); !r.ok()) return r;
+  CarriedHistory carried;
   JournalTail tail;
   if (!created) {
     if (JournalResult r = tailOf(*file, tail); !r.ok()) return r;
@@ -125,6 +196,10 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
       if (JournalResult r = tailOf(previous, before); !r.ok()) return r;
     }
     tail.lastNumber = std::max(tail.lastNumber, before.lastNumber);
+    if (created && missing) {
+      // The file's first point: the previous version's history goes on in this journal.
+      if (JournalResult r = carryPrevious(rom, io, tail, carried); !r.ok()) return r;
+    }
   }
   const bool counts = point.kind != PointKind::undo;
   if (counts && tail.segmentPoints >= kMaxRestorePoints) {
@@ -148,12 +223,21 @@ JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, F
   point.time = utcNow(io);
   point.state = PointState::interrupted;
   std::string bytes = tail.endsInLineBreak ? "" : " !cut\n";
+  bytes += carried.records;
   bytes += formatBeginRecord(point, tail.segmentPoints + (counts ? 1 : 0));
   bytes += '\n';
   JournalResult result = file->append(bytes);
   if (result.ok()) result = file->close();
   // A new segment's name reaches the disk too, before the ROM changes.
   if (result.ok() && created) result = JournalFile::syncFolder(folder_, io);
+  if (result.ok() && !carried.from.empty()) {
+    // Read once: kept, under a name no one reads.
+    JournalFile::retire(carried.from, carried.from.string() + ".imported", io);
+    if (carried.unread > 0) {
+      result.unreadPrevious = carried.unread;
+      result.path = carried.from.string();
+    }
+  }
   if (!result.ok() && result.result.status != FileStatus::writeFailed) {
     // The record may be on disk although the ROM will not be written: voided, as far as the
     // journal still takes it, so that no point stands for a refused write.

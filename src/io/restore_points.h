@@ -22,6 +22,8 @@
 
 namespace zentrax {
 
+struct CarriedHistory;
+
 // A ROM file by its identity, with the path it was named by as a label.
 struct RomKey {
   std::string path;  // absolute
@@ -52,6 +54,12 @@ class RestorePointStore {
   FileResult list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
                   FileIo& io = systemFileIo()) const;
 
+  // The journal of another file whose newest point was made on a file named rom.path (the
+  // newest such, when several were): the file at the path was replaced since. Unknown when there is
+  // none. Reads the last bytes of each current segment in the folder.
+  JournalResult replacedFile(const RomKey& rom, RomKey& replaced,
+                             FileIo& io = systemFileIo()) const;
+
   // Appends the begin record of point (its number, time and label are filled in) and flushes
   // it to disk. Call with the ROM's exclusive lock held.
   JournalResult begin(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;
@@ -65,6 +73,11 @@ class RestorePointStore {
                       FileIo& io = systemFileIo()) const;
 
  private:
+  // The previous version's history of the ROM, as records for its new journal; tail goes on
+  // from them.
+  JournalResult carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
+                              CarriedHistory& carried) const;
+
   std::filesystem::path folder_;
 };
 

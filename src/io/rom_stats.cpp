@@ -255,6 +255,9 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
       outcome.result = {FileStatus::restorePointFailed, r.result.error, r.result.reason};
       outcome.journal = r;
       return outcome;
+    } else if (r.unreadPrevious > 0) {
+      outcome.unreadPrevious = r.unreadPrevious;
+      outcome.previousHistory = r.path;
     }
     outcome.restorePoint = point.number;
     if (outcome.changes.empty()) {
@@ -358,12 +361,44 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
   write.program = options.program;
   write.kind = PointKind::undo;
   write.store = store;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const std::string label = error ? path : absolute.lexically_normal().string();
+  bool crossFile = false;
   const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {
     // Read under the ROM's lock: no other writer adds a point meanwhile.
     JournalView journal;
-    const RomKey rom{{}, onDisk.device, onDisk.inode};
+    const RomKey rom{label, onDisk.device, onDisk.inode};
     if (historyResult = store.read(rom, journal, io); !historyResult.ok()) return std::nullopt;
-    const UndoPlan plan = planUndo(journal, onDisk.values, onDisk.fingerprint, options.force);
+    UndoPlan plan = planUndo(journal, onDisk.values, onDisk.fingerprint, options.force);
+    if (plan.status == UndoPlan::Status::nothingToUndo) {
+      // The points of this path may have been made on the file that was here before.
+      RomKey replaced;
+      if (historyResult = store.replacedFile(rom, replaced, io); !historyResult.ok()) {
+        return std::nullopt;
+      }
+      JournalView theirs;
+      if (replaced.known()) {
+        if (historyResult = store.read(replaced, theirs, io); !historyResult.ok()) {
+          return std::nullopt;
+        }
+        // Another file by definition: only damage or nothing left stops a forced undo.
+        const UndoPlan onto = planUndo(theirs, onDisk.values, onDisk.fingerprint, true);
+        if (onto.status != UndoPlan::Status::nothingToUndo) {
+          undo.replacedJournal = store.historyFile(replaced).string();
+          if (options.force) {
+            plan = onto;
+            // Its number means nothing in this file's journal: the write is recorded as
+            // values set, a point that an undo of this file reverts.
+            write.kind = PointKind::set;
+            crossFile = true;
+          } else {
+            plan.status = UndoPlan::Status::differentFile;
+            plan.point = onto.point;
+          }
+        }
+      }
+    }
     undo.undonePoint = plan.point;
     undo.conflicts = plan.conflicts;
     undo.damage = plan.damage;
@@ -386,7 +421,7 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
         return std::nullopt;
     }
     // The undo's own point names the point it reverts.
-    write.undoes = plan.point;
+    if (!crossFile) write.undoes = plan.point;
     undo.status = UndoResult::Status::undone;
     return StatsWrite{plan.values, plan.selection};
   };

@@ -85,6 +85,10 @@ struct WriteOutcome {
   // When the restore point could not be recorded, or its end not appended: the journal file
   // or folder, and why.
   JournalResult journal;
+  // The file's journal was begun with the previous version's history, of which this many lines
+  // could not be read (the points holding them were left out); 0 when none.
+  int unreadPrevious = 0;
+  std::string previousHistory;  // that history file
 
   bool ok() const { return result.ok(); }
 };
@@ -125,10 +129,17 @@ struct UndoResult {
   std::vector<JournalDamage> damage;  // for damaged
   FileFingerprint recorded;           // for differentFile: the point's fingerprint
   FileFingerprint found;              // and the file's
+  // For differentFile, when the file's own journal has no point to undo but the points of its
+  // path were made on another file (the file at the path was replaced since): that journal.
+  std::string replacedJournal;
 };
 
 // Reverts the newest point of the ROM that is neither an undo nor undone nor rolled back, as
-// planUndo (stats/journal_record.h) decides, under the ROM's exclusive lock.
+// planUndo (stats/journal_record.h) decides, under the ROM's exclusive lock. When the file has
+// no point to undo and the points of its path were made on a file that was at the path before,
+// it is refused as differentFile, or with force that file's newest point is undone onto this one
+// (the undo's own point goes into this file's journal as a point of values set, which an undo
+// of this file reverts).
 UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
                             FileIo& io = systemFileIo());
 

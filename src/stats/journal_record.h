@@ -66,7 +66,7 @@ struct RestorePoint {
   int undoes = 0;  // for an undo: the number of the point it reverted
   PointState state = PointState::interrupted;
   std::vector<StatChange> changes;
-  FileFingerprint fingerprint;  // of the file the point was made on
+  FileFingerprint fingerprint;  // of the file the point was made on; size 0: not recorded
 };
 
 // The number of the completed undo that reverted a point, 0 when none did.
@@ -137,6 +137,33 @@ struct JournalTail {
 };
 // tail: the last bytes of a segment (all of it when wholeSegment).
 JournalTail readJournalTail(std::string_view tail, bool wholeSegment);
+// The point of the newest whole begin record in the last bytes of a segment, if they hold one.
+std::optional<RestorePoint> newestBegin(std::string_view tail, bool wholeSegment);
+
+// The previous version kept a ROM's points in one text file per resolved path,
+// <name>-<hash>.history, a block per point:
+//
+//   point 12
+//   rom: /games/zentrax.nes
+//   time: 2026-12-12T13:37:39Z
+//   program: zentrax-stats
+//   kind: undo of point 11
+//   state: complete
+//   base_top_speed: 7 -> 9
+//
+// A new journal carries them over, once.
+std::string previousHistoryName(std::string_view resolvedPath);
+
+struct PreviousHistory {
+  std::vector<RestorePoint> oldestFirst;  // checked as the journal's records are
+  int unreadLines = 0;  // lines that could not be read; the points holding them are left out
+};
+PreviousHistory readPreviousHistory(std::string_view text);
+// The records that carry points (oldest first) into a fresh segment: the newest keep points
+// other than undos, and the undos after them. segmentPoints is then their count, as the w field
+// goes on from it.
+std::string previousHistoryRecords(const std::vector<RestorePoint>& oldestFirst, int keep,
+                                   int& segmentPoints);
 
 // A stat that no longer holds what an undo expects.
 struct StatConflict {

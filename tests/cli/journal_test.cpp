@@ -236,13 +236,86 @@ TEST_F(JournalTest, AnotherFileAtTheRomsPathIsNotUndone) {
       << refused.err;
   EXPECT_TRUE(sameBytes(edited, readFile(rom)));
 
-  // Another file moved to the path has a history of its own: nothing to undo there.
+  // Another file moved to the path: the points of the path were made on the one before.
   const std::string other = put("other.nes", changed);
   std::filesystem::rename(other, rom);
+  const test::RunResult replaced = runTool({"undo", rom});
+  EXPECT_EQ(replaced.status, kExitConflict);
+  EXPECT_NE(replaced.err.find("were made on another file"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find(".journal"), std::string::npos) << replaced.err;
+  EXPECT_NE(replaced.err.find("--force"), std::string::npos) << replaced.err;
+  EXPECT_TRUE(sameBytes(changed, readFile(rom)));
+  // Forced: that point undone onto this file, recorded in this file's journal as values set,
+  // which an undo of this file reverts.
+  EXPECT_EQ(runTool({"undo", rom, "--force"}).status, 0);
+  EXPECT_TRUE(sameBytes(original, readFile(rom)));
+  const test::RunResult history = runTool({"history", rom});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_NE(history.out.find("point 1  "), std::string::npos) << history.out;
+  EXPECT_EQ(runTool({"undo", rom}).status, 0);
+  EXPECT_TRUE(sameBytes(changed, readFile(rom)));
+}
+
+TEST_F(JournalTest, AReplacedFileWithNothingLeftToUndoIsNotReported) {
+  const RomImage original = makeRom();
+  const std::string rom = put("game.nes", original);
+  ASSERT_EQ(runTool({"set", rom, "base_top_speed=5"}).status, 0);
+  ASSERT_EQ(runTool({"undo", rom}).status, 0);
+  // The one before has every point undone; another path's journal is no concern either.
+  const std::string elsewhere = put("elsewhere.nes", original);
+  ASSERT_EQ(runTool({"set", elsewhere, "base_top_speed=5"}).status, 0);
+  std::filesystem::rename(put("other.nes", original), rom);
   const test::RunResult nothing = runTool({"undo", rom});
   EXPECT_EQ(nothing.status, 0);
-  EXPECT_NE(nothing.err.find("nothing to undo"), std::string::npos) << nothing.err;
-  EXPECT_TRUE(sameBytes(changed, readFile(rom)));
+  EXPECT_EQ(nothing.err, "zentrax-stats: " + rom + ": nothing to undo\n");
+}
+
+TEST_F(JournalTest, ThePreviousVersionsHistoryIsCarriedIntoANewJournalOnce) {
+  const RomImage original = makeRom();
+  const std::string rom = put("game.nes", original);
+  const int speed = *findStat("base_top_speed");
+  const std::string was = std::to_string(decode(original, kRecognisedLayout)[speed]);
+  ASSERT_EQ(runTool({"set", rom, "base_top_speed=5", "--no-restore-point"}).status, 0);
+  const RomImage afterFive = readFile(rom);
+  ASSERT_EQ(runTool({"set", rom, "base_top_speed=6", "--no-restore-point"}).status, 0);
+  const RomImage afterSix = readFile(rom);
+
+  // As the previous version left it: point 4 names no stat of ours, so it is left out.
+  const auto point = [&](int number, const std::string& change) {
+    return "\npoint " + std::to_string(number) + "\nrom: " + rom +
+           "\ntime: 2026-01-02T03:04:05Z\nprogram: zentrax-stats\nkind: set\nstate: complete\n" +
+           change + "\n";
+  };
+  const std::filesystem::path old = std::filesystem::path(state_.path()) / "zentrax" /
+                                    previousHistoryName(std::filesystem::canonical(rom).string());
+  std::filesystem::create_directories(old.parent_path());
+  spill(old, "# zentrax restore points of one ROM, oldest first\n" +
+                 point(3, "base_top_speed: " + was + " -> 5") + point(4, "no_such_stat: 1 -> 2") +
+                 point(5, "base_top_speed: 5 -> 6"));
+
+  const test::RunResult set = runTool({"set", rom, "base_top_speed=7"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_NE(set.err.find(old.string() + ": 1 lines of this history could not be read"),
+            std::string::npos)
+      << set.err;
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(old.string() + ".imported"));
+  const test::RunResult history = runTool({"history", rom});
+  EXPECT_EQ(history.status, 0) << history.err;
+  for (const char* shown : {"point 6  ", "point 5  2026-01-02T03:04:05Z", "point 3  "}) {
+    EXPECT_NE(history.out.find(shown), std::string::npos) << shown << "\n" << history.out;
+  }
+  EXPECT_EQ(history.out.find("point 4  "), std::string::npos) << history.out;
+
+  // Read once: put back, it is not carried over again.
+  std::filesystem::copy_file(old.string() + ".imported", old);
+  ASSERT_EQ(runTool({"undo", rom}).status, 0);
+  EXPECT_TRUE(sameBytes(afterSix, readFile(rom)));
+  EXPECT_TRUE(std::filesystem::exists(old));
+  ASSERT_EQ(runTool({"undo", rom}).status, 0);
+  EXPECT_TRUE(sameBytes(afterFive, readFile(rom)));
+  ASSERT_EQ(runTool({"undo", rom}).status, 0);
+  EXPECT_TRUE(sameBytes(original, readFile(rom)));
 }
 
 TEST_F(JournalTest, ForceUndoesIntoAFileChangedOutsideItsStats) {

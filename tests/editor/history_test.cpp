@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QPlainTextEdit>
+#include <fstream>
 
 #include "editor_fixture.h"
 #include "io/restore_points.h"
@@ -183,6 +184,48 @@ TEST_F(History, UndoOverALaterChangeRefusesAndNamesTheStat) {
   EXPECT_TRUE(dialogs.messages[0].text.contains(named)) << dialogs.messages[0].text.toStdString();
   EXPECT_TRUE(sameBytes(changed, onDisk()));
   EXPECT_EQ(points().size(), 1u);
+}
+
+TEST_F(History, UndoOnAFileThatReplacedThePatchedOneRefusesAndSaysWhy) {
+  load(rom());
+  patchFromWindow(kByteField, "77");
+  // Another copy put in its place: a new file at the path, with no history of its own.
+  const RomImage replacement = onDisk();
+  const std::filesystem::path copy = dir.file("copy.nes");
+  writeFile(copy, replacement);
+  std::filesystem::rename(copy, rom());
+  // The window undoes only the file it shows: the new file is loaded first.
+  load(rom());
+
+  dialogs.messages.clear();
+  clickUndo();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "error");
+  const QString& text = dialogs.messages[0].text;
+  EXPECT_TRUE(text.contains("were made on another file") && text.contains(".journal") &&
+              text.contains("--force"))
+      << text.toStdString();
+  EXPECT_TRUE(sameBytes(replacement, onDisk()));
+}
+
+TEST_F(History, APatchCarryingOverThePreviousHistorySaysWhatItCouldNotRead) {
+  load(rom());
+  const std::filesystem::path old = dir.file("state") / "zentrax" /
+                                    previousHistoryName(std::filesystem::canonical(rom()).string());
+  std::filesystem::create_directories(old.parent_path());
+  std::ofstream(old) << "\npoint 1\nrom: " << rom().string()
+                     << "\ntime: 2026-01-02T03:04:05Z\nprogram: zentrax-editor\nkind: patch\n"
+                        "state: complete\nno_such_stat: 1 -> 2\n";
+  window.setText(kByteField, "77");
+  dialogs.messages.clear();
+  clickPatch();
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<Message>{
+                {"attention", "rom patched"},
+                {"attention", QStringLiteral("1 lines of %1 could not be read; the restore points "
+                                             "holding them were not carried over")
+                                  .arg(QString::fromStdString(old.string()))}}));
+  EXPECT_TRUE(std::filesystem::exists(old.string() + ".imported"));
 }
 
 TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {

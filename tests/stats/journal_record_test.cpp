@@ -36,6 +36,54 @@ TEST(JournalRecord, ABeginRecordReadsBackAsWritten) {
   EXPECT_EQ(back.fingerprint, point.fingerprint);
 }
 
+// A point of the previous version's history file, with lines to replace or add.
+std::string previousPoint(int number, const std::string& kind, const std::string& state,
+                          const std::string& change) {
+  return "\npoint " + std::to_string(number) +
+         "\nrom: /games/z\\\\n.nes\ntime: 2026-01-02T03:04:05Z\nprogram: zentrax-stats\nkind: " +
+         kind + "\nstate: " + state + "\n" + change + "\n";
+}
+
+TEST(JournalRecord, ThePreviousHistoryIsReadAsStrictlyAsRecords) {
+  const std::string good = previousPoint(1, "set", "complete", "base_top_speed: 3 -> 4");
+  struct Case {
+    const char* name;
+    std::string second;  // a point after the good one
+    int unread;
+  };
+  const std::vector<Case> cases = {
+      {"undo of the first",
+       previousPoint(2, "undo of point 1", "rolled back", "base_top_speed: 4 -> 3"), 0},
+      {"unknown stat", previousPoint(2, "set", "complete", "top_speedo: 3 -> 4"), 1},
+      {"out of range", previousPoint(2, "set", "complete", "base_top_speed: 3 -> 300"), 1},
+      {"unknown state", previousPoint(2, "set", "done", "base_top_speed: 3 -> 4"), 1},
+      {"unknown kind", previousPoint(2, "sett", "complete", "base_top_speed: 3 -> 4"), 1},
+      {"undo of a later point", previousPoint(2, "undo of point 2", "complete", ""), 1},
+      {"duplicate number", previousPoint(1, "set", "complete", "base_top_speed: 3 -> 4"), 1},
+      {"huge number", "\npoint 2147483648\n", 1},
+      {"cut by a crash", "\npoint 2\nrom: /games/z.nes\ntime: 2026", 1},
+      {"no state", "\npoint 2\nrom: /games/z.nes\ntime: 2026-01-02T03:04:05Z\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreviousHistory history = readPreviousHistory("# header\n" + good + c.second);
+    EXPECT_EQ(history.unreadLines, c.unread);
+    ASSERT_FALSE(history.oldestFirst.empty());
+    EXPECT_EQ(history.oldestFirst[0].rom, "/games/z\\n.nes");
+    EXPECT_EQ(history.oldestFirst.size(), c.unread == 0 ? 2u : 1u);
+    // What is carried over reads back as a journal without damage, the first point complete.
+    int segmentPoints = 0;
+    const std::string records = previousHistoryRecords(history.oldestFirst, 199, segmentPoints);
+    EXPECT_EQ(segmentPoints, 1);
+    const JournalSegment segment{"j", records};
+    const JournalView view = readJournal(std::span(&segment, 1));
+    EXPECT_TRUE(view.damage.empty());
+    ASSERT_EQ(view.oldestFirst.size(), history.oldestFirst.size());
+    EXPECT_EQ(view.oldestFirst[0].state, PointState::complete);
+  }
+  EXPECT_EQ(previousHistoryName("/games/.zentrax.nes").substr(0, 13), "_zentrax.nes-");
+}
+
 TEST(JournalRecord, TheTailGivesTheLastNumberWithoutTheRestOfTheJournal) {
   RestorePoint point = samplePoint();
   point.kind = PointKind::set;

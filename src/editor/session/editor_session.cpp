@@ -429,7 +429,9 @@ ActionStatus EditorSession::Impl::patchRom() {
     refreshHistory();
     show(patchMessage(patched.result));
     // The stats are written; only the way back is less sure than usual.
-    if (const Message note = incompletePointMessage(patched); !note.title.empty()) show(note);
+    for (const Message& note : {incompletePointMessage(patched), previousHistoryMessage(patched)}) {
+      if (!note.title.empty()) show(note);
+    }
   }
   tell();
   if (observer != nullptr) observer->patchRunning(false);

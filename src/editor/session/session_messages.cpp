@@ -262,6 +262,14 @@ Message incompletePointMessage(const WriteOutcome& outcome) {
                            "\"undo last patch\" still reverts it"};
 }
 
+Message previousHistoryMessage(const WriteOutcome& outcome) {
+  if (outcome.unreadPrevious == 0) return {};
+  return {"attention", std::to_string(outcome.unreadPrevious) + " lines of " +
+                           shownText(outcome.previousHistory) +
+                           " could not be read; the restore points holding them were not carried "
+                           "over"};
+}
+
 Message outputFailedMessage(const std::string& what, const FileResult& result) {
   std::string why;
   switch (result.status) {
@@ -360,6 +368,16 @@ Message damagedHistoryMessage(const UndoResult& undo) {
 }
 
 Message differentFileMessage(const UndoResult& undo, const std::string& shownPath) {
+  if (!undo.replacedJournal.empty()) {
+    return {
+        "error",
+        joined({"the restore points of " + shownPath +
+                    " were made on another file (the file at this path was replaced since; "
+                    "their journal is " +
+                    shownText(undo.replacedJournal) + "); nothing was written",
+                "zentrax-stats undo " + shellQuoted(shownPath) + " --force undoes restore point " +
+                    std::to_string(undo.undonePoint) + " of that file onto this one anyway"})};
+  }
   return {"error",
           joined({shownPath + " is not the file restore point " + std::to_string(undo.undonePoint) +
                       " was made on; nothing was written",

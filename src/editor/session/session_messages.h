@@ -48,6 +48,9 @@ Message failedWriteMessage(const WriteOutcome& outcome);
 // After a successful in-place write whose restore point could not be marked complete: what that
 // means for undo. An empty title when the point is fine.
 Message incompletePointMessage(const WriteOutcome& outcome);
+// When the file's first point carried over the previous version's history and some of its lines
+// could not be read; empty otherwise.
+Message previousHistoryMessage(const WriteOutcome& outcome);
 // An output file (what: "patch file", "stats file") that could not be written: what stopped it.
 Message outputFailedMessage(const std::string& what, const FileResult& result);
 // Edited stats changed on disk too; at most kMaxListedStats of them are named.
