@@ -129,6 +129,11 @@ for stage in "${requested[@]}"; do
   verdict="ok"
   [ "$stage_failed" -eq 0 ] || verdict="FAILED, see $log"
   echo "$stage_passed passed, $stage_failed failed in $((SECONDS - start)) s: $verdict"
+  # Where a run is read only from its output (CI), the failed stage's last lines tell why.
+  if [ "$stage_failed" -gt 0 ]; then
+    grep -E '\*\*\*Failed|Failed +[0-9.]+ sec|error:|Error [0-9]' "$log" | head -n 20 | sed 's/^/   /'
+    tail -n 15 "$log" | sed 's/^/   /'
+  fi
   passed=$((passed + stage_passed))
   failed=$((failed + stage_failed))
 done
