@@ -9,6 +9,7 @@ function(zentrax_add_test name)
   target_link_libraries(${name} PRIVATE zentrax::test_support GTest::gtest_main ${ARG_LIBS}
                         zentrax::warnings)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Under Wine (the windows preset) a cold start takes seconds.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -12,7 +12,7 @@ namespace {
 
 // Every file call fails as if permission were denied: the fuzzer drives the argument handling
 // and the error paths behind it, and never touches a file, whatever paths it makes up.
-class DeniedFileIo final : public FileIo {
+class DeniedFileIo final : public SystemCalls {
  public:
   int open(const char*, int, mode_t) override { return deny(); }
   int flock(int, int) override { return deny(); }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build and the tests need and the machine lacks.
+# `install-deps.sh windows` installs what the Windows build needs instead: the MinGW-w64 cross
+# compiler, GoogleTest's sources and Wine to run the tests.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,14 @@ packages=(
   strace xvfb
   desktop-file-utils dpkg-dev file
 )
+if [ "${1:-}" = windows ]; then
+  packages=(
+    cmake make
+    g++-mingw-w64-x86-64-posix googletest
+    libcli11-dev nlohmann-json3-dev
+    wine wine64
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

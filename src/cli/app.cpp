@@ -203,7 +203,7 @@ int runCommand(std::vector<std::string> args, Console& console) {
 }  // namespace
 
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
-                    std::ostream& err, FileIo& io) {
+                    std::ostream& err, SystemCalls& io) {
   Console console{in, out, err, io};
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.
@@ -215,7 +215,7 @@ int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostrea
 }
 
 int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                    FileIo& io) {
+                    SystemCalls& io) {
   return runZentraxStats(std::move(args), std::cin, out, err, io);
 }
 

@@ -25,7 +25,7 @@ EditorMessage conflictMessage(const std::vector<Conflict>& conflicts) {
 
 }  // namespace
 
-bool namesNonEmptyFile(const QString& path, FileIo& io) {
+bool namesNonEmptyFile(const QString& path, SystemCalls& io) {
   if (path.isEmpty()) return false;
   struct ::stat info {};
   const QByteArray name = QFile::encodeName(path);

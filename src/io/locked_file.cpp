@@ -120,7 +120,7 @@ FileResult LockedFile::close() {
   return {};
 }
 
-FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes) {
+FileResult writeAll(SystemCalls& io, int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n =
@@ -133,7 +133,7 @@ FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
+FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, SystemCalls& io,
                          std::uint64_t limit) {
   LockedFile file(io);
   if (FileResult opened = file.open(path, OpenMode::read); !opened.ok()) return opened;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/file_io.h"
+#include "io/system_calls.h"
 
 namespace zentrax {
 
@@ -68,7 +68,7 @@ enum class OpenMode {
 // descriptor of the same file is closed.
 class LockedFile {
  public:
-  explicit LockedFile(FileIo& io = systemFileIo()) : io_(io) {}
+  explicit LockedFile(SystemCalls& io = systemCalls()) : io_(io) {}
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
@@ -91,7 +91,7 @@ class LockedFile {
   FileResult close();
 
  private:
-  FileIo& io_;
+  SystemCalls& io_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
   dev_t device_ = 0;
@@ -100,7 +100,7 @@ class LockedFile {
 
 // Writes every byte to a descriptor at its current position, continuing short writes and
 // retrying interrupted ones.
-FileResult writeAll(FileIo& io, int fd, std::span<const std::uint8_t> bytes);
+FileResult writeAll(SystemCalls& io, int fd, std::span<const std::uint8_t> bytes);
 
 // The largest file readWholeFile takes in by default: a cartridge image is a few hundred KiB, and
 // a length that reads negative in 32 bits is never loaded.
@@ -109,6 +109,6 @@ inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;
 // Reads the whole file into bytes, under a shared lock. bytes is replaced only on success;
 // an empty file is `empty`, one larger than limit `tooLarge`.
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize);
+                         SystemCalls& io = systemCalls(), std::uint64_t limit = kMaxImageSize);
 
 }  // namespace zentrax

@@ -44,7 +44,7 @@ std::string temporaryName(const std::filesystem::path& folder) {
 }
 
 FileResult replaceWith(const std::string& path, std::span<const std::uint8_t> bytes, bool keepMode,
-                       mode_t mode, FileIo& io) {
+                       mode_t mode, SystemCalls& io) {
   const std::filesystem::path target(path);
   if (!target.has_filename()) return {FileStatus::notAFile, EISDIR};
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
@@ -106,12 +106,13 @@ void removeTemporariesOnSignals() {
   }
 }
 
-FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, FileIo& io) {
+FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                       SystemCalls& io) {
   return replaceWith(path, bytes, false, 0, io);
 }
 
 FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                           const std::vector<std::string>& inputs, FileIo& io) {
+                           const std::vector<std::string>& inputs, SystemCalls& io) {
   struct ::stat link {};
   if (retryInterrupted([&] { return io.lstat(path.c_str(), &link); }) != 0) {
     if (errno != ENOENT) return {openStatus(errno), errno};

@@ -76,7 +76,7 @@ bool startsWith(const std::string& line, const char* prefix, std::string& rest) 
 }
 
 // Creates each missing folder of path, private to the user.
-FileResult makeFolders(const std::filesystem::path& path, FileIo& io) {
+FileResult makeFolders(const std::filesystem::path& path, SystemCalls& io) {
   std::filesystem::path partial;
   for (const auto& part : path) {
     partial /= part;
@@ -213,7 +213,7 @@ std::vector<RestorePoint> parseHistory(const std::string& text) {
 }
 
 FileResult RestorePointStore::load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst,
-                                   FileIo& io) const {
+                                   SystemCalls& io) const {
   oldestFirst.clear();
   const std::filesystem::path file = historyFile(rom);
   const int fd = retryInterrupted(
@@ -254,7 +254,7 @@ FileResult RestorePointStore::load(const RomKey& rom, std::vector<RestorePoint>&
 }
 
 FileResult RestorePointStore::store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
-                                    FileIo& io) const {
+                                    SystemCalls& io) const {
   if (folder_.empty()) return pointFailed(ENOENT);
   if (FileResult r = makeFolders(folder_, io); !r.ok()) return r;
   const std::filesystem::path file = historyFile(rom);
@@ -294,14 +294,15 @@ FileResult RestorePointStore::store(const RomKey& rom, const std::vector<Restore
 }
 
 FileResult RestorePointStore::list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
-                                   FileIo& io) const {
+                                   SystemCalls& io) const {
   std::vector<RestorePoint> points;
   if (FileResult r = load(rom, points, io); !r.ok()) return r;
   newestFirst.assign(points.rbegin(), points.rend());
   return {};
 }
 
-FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point, FileIo& io) const {
+FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point,
+                                     SystemCalls& io) const {
   if (folder_.empty()) return pointFailed(ENOENT);
   std::vector<RestorePoint> points;
   if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r.error);
@@ -318,7 +319,7 @@ FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point, Fil
 }
 
 FileResult RestorePointStore::setState(const RomKey& rom, int number, PointState state,
-                                       FileIo& io) const {
+                                       SystemCalls& io) const {
   std::vector<RestorePoint> points;
   if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r.error);
   bool found = false;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "io/file_io.h"
 #include "io/locked_file.h"
+#include "io/system_calls.h"
 
 namespace zentrax {
 
@@ -71,18 +71,18 @@ class RestorePointStore {
 
   // The points of a ROM, newest first; none when it has no history yet.
   FileResult list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
-                  FileIo& io = systemFileIo()) const;
+                  SystemCalls& io = systemCalls()) const;
   // Appends point (its number and time are filled in) and flushes the history to disk; the
   // oldest points beyond kMaxRestorePoints are dropped. restorePointFailed when it cannot.
-  FileResult record(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;
+  FileResult record(const RomKey& rom, RestorePoint& point, SystemCalls& io = systemCalls()) const;
   // Sets the state of one point, rewriting the history the same way.
   FileResult setState(const RomKey& rom, int number, PointState state,
-                      FileIo& io = systemFileIo()) const;
+                      SystemCalls& io = systemCalls()) const;
 
  private:
-  FileResult load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst, FileIo& io) const;
+  FileResult load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst, SystemCalls& io) const;
   FileResult store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
-                   FileIo& io) const;
+                   SystemCalls& io) const;
 
   std::filesystem::path folder_;
 };

@@ -99,7 +99,7 @@ FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
 
 }  // namespace
 
-FileResult readRomStats(const std::string& path, RomStats& stats, FileIo& io) {
+FileResult readRomStats(const std::string& path, RomStats& stats, SystemCalls& io) {
   LockedFile file(io);
   if (FileResult r = file.open(path, OpenMode::read); !r.ok()) return r;
   StatAreas areas;
@@ -110,7 +110,7 @@ FileResult readRomStats(const std::string& path, RomStats& stats, FileIo& io) {
   return {};
 }
 
-FileResult writeRomStats(const std::string& path, const WriteDecision& decide, FileIo& io) {
+FileResult writeRomStats(const std::string& path, const WriteDecision& decide, SystemCalls& io) {
   LockedFile file(io);
   if (FileResult r = file.open(path, OpenMode::readWrite); !r.ok()) return r;
   StatAreas areas;
@@ -134,7 +134,7 @@ FileResult writeRomStats(const std::string& path, const WriteDecision& decide, F
 }
 
 FileResult patchRom(const std::string& path, const StatValues& values,
-                    const StatSelection& selection, FileIo& io) {
+                    const StatSelection& selection, SystemCalls& io) {
   return writeRomStats(
       path,
       [&](const RomStats&) {
@@ -198,7 +198,7 @@ std::vector<std::pair<int, std::uint32_t>> afterValues(const std::vector<StatCha
 }  // namespace
 
 WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
-                           const WriteOptions& options, FileIo& io) {
+                           const WriteOptions& options, SystemCalls& io) {
   WriteOutcome outcome;
   LockedFile file(io);
   if (FileResult r = file.open(path, OpenMode::readWrite); !r.ok()) return failedWith(r);
@@ -316,7 +316,8 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
 }
 
 WriteOutcome patchRom(const std::string& path, const StatValues& values,
-                      const StatSelection& selection, const WriteOptions& options, FileIo& io) {
+                      const StatSelection& selection, const WriteOptions& options,
+                      SystemCalls& io) {
   return writeRomStats(
       path,
       [&](const RomStats&) {
@@ -338,7 +339,7 @@ bool undoInterrupted(const std::vector<RestorePoint>& points, int number) {
 
 }  // namespace
 
-UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, FileIo& io) {
+UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, SystemCalls& io) {
   UndoResult undo;
   const RestorePointStore store =
       options.store ? *options.store : RestorePointStore::fromEnvironment();

@@ -1,11 +1,9 @@
 #include "patch/digests.h"
 
-#include <nettle/md5.h>
-#include <nettle/sha1.h>
-
 #include <cstdio>
 
 #include "patch/crc32.h"
+#include "patch/hashes.h"
 
 namespace zentrax {
 namespace {
@@ -20,17 +18,6 @@ std::string hex(const std::uint8_t* bytes, std::size_t size) {
   return text;
 }
 
-// One of nettle's hashes over the bytes, in hex.
-template <typename Context, std::size_t kSize, typename Init, typename Update, typename Digest>
-std::string hashHex(std::span<const std::uint8_t> bytes, Init init, Update update, Digest digest) {
-  Context context;
-  init(&context);
-  update(&context, bytes.size(), bytes.data());
-  std::uint8_t out[kSize];
-  digest(&context, kSize, out);
-  return hex(out, kSize);
-}
-
 }  // namespace
 
 Digests digestsOf(std::span<const std::uint8_t> bytes) {
@@ -41,8 +28,10 @@ Digests digestsOf(std::span<const std::uint8_t> bytes) {
       static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
   digests.crc32 = hex(crcBytes, 4);
 
-  digests.md5 = hashHex<md5_ctx, MD5_DIGEST_SIZE>(bytes, md5_init, md5_update, md5_digest);
-  digests.sha1 = hashHex<sha1_ctx, SHA1_DIGEST_SIZE>(bytes, sha1_init, sha1_update, sha1_digest);
+  const auto md5 = md5Of(bytes);
+  digests.md5 = hex(md5.data(), md5.size());
+  const auto sha1 = sha1Of(bytes);
+  digests.sha1 = hex(sha1.data(), sha1.size());
   return digests;
 }
 

@@ -11,7 +11,7 @@
 #include "cli/status_text.h"
 #include "cli_fixture.h"
 #include "document/stats_document.h"
-#include "io/file_io.h"
+#include "io/system_calls.h"
 #include "rom_fixture.h"
 
 namespace zentrax {
@@ -99,14 +99,14 @@ TEST_F(SafetyTest, UndoOverALaterChangeRefusesUnlessForced) {
 }
 
 // Every pwrite after the first fails: the second table's write, and the rollback of the first.
-class WritesOnce final : public ForwardingFileIo {
+class WritesOnce final : public ForwardingSystemCalls {
  public:
   ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
     if (++writes_ > 1) {
       errno = EIO;
       return -1;
     }
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
   }
 
  private:

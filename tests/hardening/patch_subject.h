@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/file_io.h"
+#include "io/system_calls.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::test {
@@ -19,7 +19,7 @@ struct PatchSubject {
   std::function<RomImage(const RomImage& original)> expected;
   // Patches the file at path, making every system call through io; true when the subject
   // reported success to its user.
-  std::function<bool(const std::string& path, FileIo& io)> patch;
+  std::function<bool(const std::string& path, SystemCalls& io)> patch;
   // Optional: whatever the subject must still hold after any patch, failed or not (the
   // editor's field texts, for one).
   std::function<::testing::AssertionResult()> stateKept;

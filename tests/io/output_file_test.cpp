@@ -147,7 +147,7 @@ TEST(OutputFile, AFifoWithAReaderGetsTheBytes) {
 }
 
 // Sends the process a signal while it writes the temporary file.
-class SignallingIo : public ForwardingFileIo {
+class SignallingIo : public ForwardingSystemCalls {
  public:
   explicit SignallingIo(int signal) : signal_(signal) {}
   ssize_t write(int, const void*, std::size_t) override {

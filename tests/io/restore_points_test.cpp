@@ -44,7 +44,7 @@ class RestorePointTest : public ::testing::Test {
     return values;
   }
   WriteOutcome set(std::initializer_list<std::pair<int, std::int64_t>> changes,
-                   FileIo& io = systemFileIo()) {
+                   SystemCalls& io = systemCalls()) {
     StatSelection selection;
     for (const auto& change : changes) selection.set(static_cast<std::size_t>(change.first));
     return patchRom(path_, with(changes), selection, options_, io);
@@ -115,7 +115,7 @@ TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
 
 // Fails every pwrite from the nth on: the write breaks off and its rollback fails too, as when
 // the disk goes away.
-class FailingFromIo : public ForwardingFileIo {
+class FailingFromIo : public ForwardingSystemCalls {
  public:
   explicit FailingFromIo(int nth) : nth_(nth) {}
   ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
@@ -123,7 +123,7 @@ class FailingFromIo : public ForwardingFileIo {
       errno = EIO;
       return -1;
     }
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
   }
 
  private:
@@ -161,7 +161,7 @@ TEST_F(RestorePointTest, AWriteFailingPartWayIsRolledBack) {
 }
 
 // At the first byte written to the ROM, the point naming it must already be on disk.
-class PointCheckingIo : public ForwardingFileIo {
+class PointCheckingIo : public ForwardingSystemCalls {
  public:
   PointCheckingIo(const RestorePointStore& store, std::string rom)
       : store_(store), rom_(std::move(rom)) {}
@@ -174,7 +174,7 @@ class PointCheckingIo : public ForwardingFileIo {
                !points[0].changes.empty() &&
                statName(points[0].changes[0].stat) == "base_top_speed";
     }
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
   }
   bool found() const { return checked_ && found_; }
 
@@ -228,20 +228,20 @@ TEST_F(RestorePointTest, OnlyTheNewestPointsAreKept) {
 }
 
 // Renames another file over the ROM's path once the ROM's bytes are written.
-class ReplacingIo : public ForwardingFileIo {
+class ReplacingIo : public ForwardingSystemCalls {
  public:
   ReplacingIo(std::string rom, std::string other)
       : rom_(std::move(rom)), other_(std::move(other)) {}
   ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
     wrote_ = true;
-    return ForwardingFileIo::pwrite(fd, buffer, count, offset);
+    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
   }
   int fsync(int fd) override {
     if (wrote_ && !replaced_) {
       replaced_ = true;
       EXPECT_EQ(std::rename(other_.c_str(), rom_.c_str()), 0);
     }
-    return ForwardingFileIo::fsync(fd);
+    return ForwardingSystemCalls::fsync(fd);
   }
 
  private:

@@ -29,77 +29,81 @@ Call same(Call call) {
 }  // namespace
 
 int FaultyFileIo::open(const char* path, int flags, mode_t mode) {
-  auto call = [&] { return ForwardingFileIo::open(path, flags, mode); };
+  auto call = [&] { return ForwardingSystemCalls::open(path, flags, mode); };
   return faultOr(FileOp::open, call, same(call));
 }
 
 int FaultyFileIo::flock(int fd, int operation) {
-  auto call = [&] { return ForwardingFileIo::flock(fd, operation); };
+  auto call = [&] { return ForwardingSystemCalls::flock(fd, operation); };
   return faultOr(FileOp::lock, call, same(call));
 }
 
 int FaultyFileIo::fstat(int fd, struct ::stat* info) {
-  auto call = [&] { return ForwardingFileIo::fstat(fd, info); };
+  auto call = [&] { return ForwardingSystemCalls::fstat(fd, info); };
   return faultOr(FileOp::fstat, call, same(call));
 }
 
 int FaultyFileIo::stat(const char* path, struct ::stat* info) {
-  auto call = [&] { return ForwardingFileIo::stat(path, info); };
+  auto call = [&] { return ForwardingSystemCalls::stat(path, info); };
   return faultOr(FileOp::stat, call, same(call));
 }
 
 int FaultyFileIo::lstat(const char* path, struct ::stat* info) {
-  auto call = [&] { return ForwardingFileIo::lstat(path, info); };
+  auto call = [&] { return ForwardingSystemCalls::lstat(path, info); };
   return faultOr(FileOp::lstat, call, same(call));
 }
 
 ssize_t FaultyFileIo::pread(int fd, void* buffer, std::size_t count, off_t offset) {
   return faultOr(
-      FileOp::pread, [&] { return ForwardingFileIo::pread(fd, buffer, count, offset); },
-      [&] { return ForwardingFileIo::pread(fd, buffer, count > 1 ? count / 2 : count, offset); });
+      FileOp::pread, [&] { return ForwardingSystemCalls::pread(fd, buffer, count, offset); },
+      [&] {
+        return ForwardingSystemCalls::pread(fd, buffer, count > 1 ? count / 2 : count, offset);
+      });
 }
 
 ssize_t FaultyFileIo::pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
   return faultOr(
-      FileOp::pwrite, [&] { return ForwardingFileIo::pwrite(fd, buffer, count, offset); },
-      [&] { return ForwardingFileIo::pwrite(fd, buffer, count > 1 ? count / 2 : count, offset); });
+      FileOp::pwrite, [&] { return ForwardingSystemCalls::pwrite(fd, buffer, count, offset); },
+      [&] {
+        return ForwardingSystemCalls::pwrite(fd, buffer, count > 1 ? count / 2 : count, offset);
+      });
 }
 
 ssize_t FaultyFileIo::write(int fd, const void* buffer, std::size_t count) {
   return faultOr(
-      FileOp::write, [&] { return ForwardingFileIo::write(fd, buffer, count); },
-      [&] { return ForwardingFileIo::write(fd, buffer, count > 1 ? count / 2 : count); });
+      FileOp::write, [&] { return ForwardingSystemCalls::write(fd, buffer, count); },
+      [&] { return ForwardingSystemCalls::write(fd, buffer, count > 1 ? count / 2 : count); });
 }
 
 int FaultyFileIo::fsync(int fd) {
-  auto call = [&] { return ForwardingFileIo::fsync(fd); };
+  auto call = [&] { return ForwardingSystemCalls::fsync(fd); };
   return faultOr(FileOp::fsync, call, same(call));
 }
 
 int FaultyFileIo::fchmod(int fd, mode_t mode) {
-  auto call = [&] { return ForwardingFileIo::fchmod(fd, mode); };
+  auto call = [&] { return ForwardingSystemCalls::fchmod(fd, mode); };
   return faultOr(FileOp::fchmod, call, same(call));
 }
 
 int FaultyFileIo::close(int fd) {
   // The descriptor is released either way, as Linux does; only the report differs.
-  const int result = ForwardingFileIo::close(fd);
+  const int result = ForwardingSystemCalls::close(fd);
   auto reported = [&] { return result; };
   return faultOr(FileOp::close, reported, reported);
 }
 
 int FaultyFileIo::rename(const char* from, const char* to) {
-  auto call = [&] { return ForwardingFileIo::rename(from, to); };
+  auto call = [&] { return ForwardingSystemCalls::rename(from, to); };
   return faultOr(FileOp::rename, call, same(call));
 }
 
 int FaultyFileIo::unlink(const char* path) {
-  auto call = [&] { return ForwardingFileIo::unlink(path); };
+  auto call = [&] { return ForwardingSystemCalls::unlink(path); };
   return faultOr(FileOp::unlink, call, same(call));
 }
 
 int FaultyFileIo::mkdir(const char* path, mode_t mode) {
-  auto call = [&] { return ForwardingFileIo::mkdir(path, mode); };
+  auto call = [&] { return ForwardingSystemCalls::mkdir(path, mode); };
   return faultOr(FileOp::mkdir, call, same(call));
 }
 

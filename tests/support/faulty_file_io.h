@@ -1,10 +1,10 @@
-// A FileIo that passes every call to the system, except one chosen call that it fails.
+// A SystemCalls that passes every call to the system, except one chosen call that it fails.
 #pragma once
 
 #include <array>
 #include <optional>
 
-#include "io/file_io.h"
+#include "io/system_calls.h"
 
 namespace zentrax::test {
 
@@ -39,7 +39,7 @@ struct Fault {
   bool shortTransfer = false;  // for pread/pwrite/write: move half the bytes instead of failing
 };
 
-class FaultyFileIo final : public ForwardingFileIo {
+class FaultyFileIo final : public ForwardingSystemCalls {
  public:
   FaultyFileIo() = default;
   explicit FaultyFileIo(Fault fault) : fault_(fault) {}

@@ -1,15 +1,20 @@
 #include "rom_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 namespace zentrax::test {
@@ -42,9 +47,13 @@ std::string byteDiff(const RomImage& expected, const RomImage& actual) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zentrax-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path_ = std::filesystem::temp_directory_path() / ("zentrax-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path_, error)) return;
+  }
+  std::abort();
 }
 
 TempDir::~TempDir() {
@@ -64,6 +73,22 @@ RomImage readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return RomImage(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+#ifdef _WIN32
+
+// Windows locks a file by its share mode: an open that shares nothing keeps every other open
+// off, whichever process makes it.
+ForeignLock::ForeignLock(const std::filesystem::path& path) {
+  handle_ = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) std::abort();
+}
+
+ForeignLock::~ForeignLock() {
+  ::CloseHandle(handle_);
+}
+
+#else
 
 ForeignLock::ForeignLock(const std::filesystem::path& path) {
   int ready[2];
@@ -87,5 +112,7 @@ ForeignLock::~ForeignLock() {
   ::kill(pid_, SIGKILL);
   ::waitpid(pid_, nullptr, 0);
 }
+
+#endif
 
 }  // namespace zentrax::test

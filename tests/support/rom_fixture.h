@@ -36,8 +36,8 @@ class TempDir {
 void writeFile(const std::filesystem::path& path, const RomImage& bytes);
 RomImage readFile(const std::filesystem::path& path);
 
-// Holds an exclusive flock() on a file from a child process, as another program would, until
-// destroyed.
+// Holds a file locked as another program would, until destroyed: an exclusive flock() from a
+// child process; on Windows an open that shares nothing.
 class ForeignLock {
  public:
   explicit ForeignLock(const std::filesystem::path& path);
@@ -46,7 +46,11 @@ class ForeignLock {
   ForeignLock& operator=(const ForeignLock&) = delete;
 
  private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
   int pid_ = -1;
+#endif
 };
 
 }  // namespace zentrax::test

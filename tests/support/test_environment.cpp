@@ -1,26 +1,56 @@
 // Linked into every test executable: before any test runs, the state and configuration folders
 // point into a fresh temporary folder, removed at exit, so that no test touches the real home
 // folder, however the test is started.
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace {
 
+int processId() {
+#ifdef _WIN32
+  return ::_getpid();
+#else
+  return ::getpid();
+#endif
+}
+
+void setVariable(const char* name, const std::filesystem::path& value) {
+#ifdef _WIN32
+  ::_wputenv_s(std::filesystem::path(name).c_str(), value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+// A folder of a random name, created here and nowhere else.
+std::filesystem::path makeFreshFolder() {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zentrax-home-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path, error)) return path;
+  }
+  std::abort();
+}
+
 class TestHome {
  public:
-  TestHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zentrax-home-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    ::setenv("XDG_STATE_HOME", (path_ / "state").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
+  TestHome() : path_(makeFreshFolder()) {
+    setVariable("XDG_STATE_HOME", path_ / "state");
+    setVariable("XDG_CONFIG_HOME", path_ / "config");
   }
   ~TestHome() {
     // Forked children run destructors too; only the process that made the folder removes it.
-    if (owner_ != ::getpid()) return;
+    if (owner_ != processId()) return;
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
@@ -29,7 +59,7 @@ class TestHome {
 
  private:
   std::filesystem::path path_;
-  pid_t owner_ = ::getpid();
+  int owner_ = processId();
 };
 
 const TestHome testHome;

@@ -1,4 +1,4 @@
-#include "io/file_io.h"
+#include "io/system_calls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 namespace zentrax {
 namespace {
 
-class SystemFileIo final : public FileIo {
+class RealSystemCalls final : public SystemCalls {
  public:
   int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
   int flock(int fd, int operation) override { return ::flock(fd, operation); }
@@ -35,8 +35,8 @@ class SystemFileIo final : public FileIo {
 
 }  // namespace
 
-FileIo& systemFileIo() {
-  static SystemFileIo io;
+SystemCalls& systemCalls() {
+  static RealSystemCalls io;
   return io;
 }
 
