@@ -1,8 +1,10 @@
-# The Windows build's package: a ZIP of zentrax-stats.exe with the README and the licence
-# (cpack in build-windows). The programs need no DLL: they are linked statically.
-if(TARGET zentrax-stats)
-  install(TARGETS zentrax-stats RUNTIME DESTINATION .)
-endif()
+# The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with the README
+# and the licence (cpack in build-windows). The programs need no DLL: they are linked statically.
+foreach(program zentrax-stats zentrax-editor)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION .)
+  endif()
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)

@@ -110,8 +110,6 @@ bool labelFits(HDC dc, const ControlDef& label, int dpi) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(WindowEvents& events) : events_(events) {}
-
 EditorWindow::~EditorWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
   if (keys_ != nullptr) DestroyAcceleratorTable(keys_);
@@ -123,7 +121,8 @@ EditorWindow::~EditorWindow() {
   }
 }
 
-bool EditorWindow::create(HINSTANCE instance) {
+bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
+  events_ = &events;
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = windowProc;
@@ -159,6 +158,7 @@ bool EditorWindow::create(HINSTANCE instance) {
 
   createControls();
   layOut();
+  nameControls();
   DragAcceptFiles(window_, TRUE);
 
   // Through the buttons, so that a disabled one does nothing.
@@ -421,7 +421,7 @@ LRESULT EditorWindow::handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case kLoadDropped:
-      if (!dropped_.empty()) events_.fileDropped(std::exchange(dropped_, {}));
+      if (!dropped_.empty()) events_->fileDropped(std::exchange(dropped_, {}));
       return 0;
     case WM_ACTIVATE:
       // The focused control gets the focus back when the window is active again.
@@ -468,10 +468,10 @@ void EditorWindow::command(WPARAM w, LPARAM l) {
     // A click reaches here from the button itself; Escape's IDCANCEL and Enter's IDOK do not.
     if (fromKey ? IsWindowEnabled(button) != FALSE
                 : HIWORD(w) == BN_CLICKED && reinterpret_cast<HWND>(l) == button) {
-      events_.clicked(id);
+      events_->clicked(id);
     }
   } else if (def->kind == ControlKind::valueField && HIWORD(w) == EN_CHANGE && !settingText_) {
-    events_.fieldEdited(editor::statSlotIndex(id), text(id));
+    events_->fieldEdited(editor::statSlotIndex(id), text(id));
   }
 }
 
@@ -482,7 +482,7 @@ LRESULT EditorWindow::notify(const NMHDR& header) {
     });
     if (it != controls_.end()) {
       const auto& step = reinterpret_cast<const NMUPDOWN&>(header);
-      events_.fieldStepped(editor::statSlotIndex(it->id), step.iDelta);
+      events_->fieldStepped(editor::statSlotIndex(it->id), step.iDelta);
     }
     // The position follows the field's text, which the session has just set.
     return TRUE;
@@ -504,7 +504,7 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
   switch (message) {
     case WM_KEYDOWN:
       if (w == VK_PRIOR || w == VK_NEXT) {
-        window.events_.fieldStepped(window.statOf(field), w == VK_PRIOR ? 10 : -10);
+        window.events_->fieldStepped(window.statOf(field), w == VK_PRIOR ? 10 : -10);
         return 0;
       }
       break;
@@ -512,7 +512,7 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
       // Only the focused field: the wheel over the grid scrolls nothing and changes nothing.
       if (GetFocus() != field) return 0;
       const int steps = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
-      if (steps != 0) window.events_.fieldStepped(window.statOf(field), steps);
+      if (steps != 0) window.events_->fieldStepped(window.statOf(field), steps);
       return 0;
     }
     case WM_NCDESTROY:
@@ -629,17 +629,28 @@ void EditorWindow::setFieldPosition(int stat, std::uint32_t value) {
   }
 }
 
-void EditorWindow::setAccessibleName(ControlId id, std::string_view name) {
-  HWND target = control(id);
-  if (target == nullptr) return;
+void EditorWindow::nameControls() {
+  // Windows names a control after the label made just before it; a value field's row label is
+  // not, so every control gets its name, and a value field its script name as description.
   IAccPropServices* services = nullptr;
   if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
     return;
   }
-  const std::wstring wide = widen(name);
-  services->SetHwndPropStr(target, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                           wide.c_str());
+  for (const Control& made : controls_) {
+    const ControlDef* def = editor::findControl(made.id);
+    if (def == nullptr || def->kind == ControlKind::label) continue;
+    const std::wstring name = widen(editor::accessibleName(made.id));
+    const std::wstring description = widen(editor::accessibleDescription(made.id));
+    if (!name.empty()) {
+      services->SetHwndPropStr(made.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                               PROPID_ACC_NAME, name.c_str());
+    }
+    if (!description.empty()) {
+      services->SetHwndPropStr(made.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                               PROPID_ACC_DESCRIPTION, description.c_str());
+    }
+  }
   services->Release();
 }
 

@@ -42,14 +42,14 @@ enum class FieldTint {
 
 class EditorWindow {
  public:
-  explicit EditorWindow(WindowEvents& events);
+  EditorWindow() = default;
   ~EditorWindow();
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;
 
   // Builds the window and all its controls and centres it on its screen; false when the window
-  // cannot be made.
-  bool create(HINSTANCE instance);
+  // cannot be made. What the user does goes to events, which must outlive the window.
+  bool create(HINSTANCE instance, WindowEvents& events);
   void show(int showCommand);
   HWND handle() const { return window_; }
   // Takes the window's messages until it is closed; the program's only loop.
@@ -67,8 +67,6 @@ class EditorWindow {
   void setFieldLook(int stat, FieldTint tint, std::string_view toolTip);
   // Where the field's arrows stand: at 0 the down arrow, at the slot's top the up arrow, stops.
   void setFieldPosition(int stat, std::uint32_t value);
-  // The name a screen reader gives the control.
-  void setAccessibleName(ControlId id, std::string_view name);
   bool hasFocus(ControlId id) const;
   void focus(ControlId id);
 
@@ -95,7 +93,10 @@ class EditorWindow {
   int statOf(HWND field) const;
   int scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
 
-  WindowEvents& events_;
+  // Names each control to screen readers as the control table does.
+  void nameControls();
+
+  WindowEvents* events_ = nullptr;
   HWND window_ = nullptr;
   HWND toolTips_ = nullptr;
   HACCEL keys_ = nullptr;
