@@ -1,9 +1,11 @@
 // The Windows editor's entry: one window of the system's own controls over the editor session,
 // then the window's message loop until it is closed.
+// clang-format off
+#include <windows.h>
+// clang-format on
 #include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <string>
 #include <string_view>
