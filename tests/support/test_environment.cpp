@@ -3,6 +3,7 @@
 // folder, however the test is started.
 #ifdef _WIN32
 #include <process.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -24,7 +25,7 @@ int processId() {
 
 void setVariable(const char* name, const std::filesystem::path& value) {
 #ifdef _WIN32
-  ::_wputenv_s(std::filesystem::path(name).c_str(), value.c_str());
+  ::SetEnvironmentVariableW(std::filesystem::path(name).c_str(), value.c_str());
 #else
   ::setenv(name, value.c_str(), 1);
 #endif
@@ -47,6 +48,10 @@ class TestHome {
   TestHome() : path_(makeFreshFolder()) {
     setVariable("XDG_STATE_HOME", path_ / "state");
     setVariable("XDG_CONFIG_HOME", path_ / "config");
+#ifdef _WIN32
+    // Windows keeps the state in the local application data folder.
+    setVariable("LOCALAPPDATA", path_ / "local");
+#endif
   }
   ~TestHome() {
     // Forked children run destructors too; only the process that made the folder removes it.
