@@ -515,6 +515,14 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
       if (steps != 0) window.events_->fieldStepped(window.statOf(field), steps);
       return 0;
     }
+    case WM_KILLFOCUS: {
+      const LRESULT result = DefSubclassProc(field, message, w, l);
+      // Scrolled to keep the caret in view, a full box hides the first digit; at rest the text
+      // shows from its start, never cut so that it reads as another number.
+      SendMessageW(field, EM_SETSEL, 0, 0);
+      SendMessageW(field, EM_SCROLLCARET, 0, 0);
+      return result;
+    }
     case WM_NCDESTROY:
       RemoveWindowSubclass(field, fieldProc, kSubclassId);
       break;
