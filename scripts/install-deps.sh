@@ -19,6 +19,10 @@ if [ "${1:-}" = windows ]; then
     g++-mingw-w64-x86-64-posix googletest
     libcli11-dev nlohmann-json3-dev
     wine wine64
+    # The Windows editor: its icon is drawn with ImageMagick; its driver test runs it on a
+    # virtual X server with a window manager, types and clicks with xdotool, and keeps
+    # screenshots.
+    imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils
   )
 fi
 

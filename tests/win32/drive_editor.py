@@ -242,6 +242,10 @@ def run(args):
     editor_process = None
     try:
         session.prepare_wine()
+        # Restore points of earlier runs would be listed and undone.
+        shutil.rmtree(work / "home" / "state", ignore_errors=True)
+        for folder in (work / "wine" / "drive_c" / "users").glob("*/AppData/Local/zentrax"):
+            shutil.rmtree(folder, ignore_errors=True)
         session.start_display()
         rom_path = work / "run" / "game.nes"
         if args.make_rom.endswith(".exe"):
