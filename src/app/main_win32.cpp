@@ -14,12 +14,12 @@
 #include "app/win32/dialogs.h"
 #include "app/win32/editor_window.h"
 #include "app/win32/session_window.h"
-#include "app/win32/wide_text.h"
 #include "editor/session/editor_session.h"
+#include "io/windows/wide_text.h"
 
 namespace {
 
-using zentrax::win32::narrow;
+using zentrax::utf8FromWide;
 
 // A window program has no console of its own: usage goes to the console it was started from, if
 // any, or to a standard error that was redirected.
@@ -32,7 +32,7 @@ void tellConsole(std::wstring_view text) {
   DWORD written = 0;
   if (WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ==
       FALSE) {
-    const std::string utf8 = narrow(text);
+    const std::string utf8 = utf8FromWide(text);
     WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
   }
 }
@@ -84,7 +84,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   {
     zentrax::win32::Dialogs dialogs;
-    zentrax::editor::EditorSession session(dialogs, {narrow(programFolder()), std::nullopt});
+    zentrax::editor::EditorSession session(dialogs, {utf8FromWide(programFolder()), std::nullopt});
     zentrax::win32::EditorWindow window;
     zentrax::win32::SessionWindow view(session, window);
     // A window that cannot be made ends the program silently.
@@ -92,7 +92,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
       dialogs.setOwner(window.handle());
       view.showAll();
       window.show(showCommand);
-      if (!files.empty()) session.loadFile(narrow(fullPath(files.front())));
+      if (!files.empty()) session.loadFile(utf8FromWide(fullPath(files.front())));
       window.run();
     }
   }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/win32/wide_text.h"
+#include "io/windows/wide_text.h"
 
 namespace zentrax::win32 {
 namespace {
@@ -15,10 +15,10 @@ constexpr std::size_t kLongPath = 32768;
 }  // namespace
 
 std::wstring dialogFilter(std::string_view name, const std::vector<std::string>& patterns) {
-  std::wstring filter = widen(name);
+  std::wstring filter = wideFromUtf8(name);
   filter.push_back(L'\0');
   for (const std::string& pattern : patterns) {
-    filter += widen(pattern);
+    filter += wideFromUtf8(pattern);
     filter.push_back(L';');
   }
   if (patterns.empty()) filter += L"*;";
@@ -31,11 +31,11 @@ editor::FileName Dialogs::askFileName(const editor::FileDialogSetup& setup) {
   using editor::FileDialogKind;
   const std::size_t capacity = setup.kind == FileDialogKind::openRom ? MAX_PATH : kLongPath;
   std::vector<wchar_t> name(capacity, L'\0');
-  const std::wstring proposed = widen(setup.proposedName).substr(0, capacity - 1);
+  const std::wstring proposed = wideFromUtf8(setup.proposedName).substr(0, capacity - 1);
   std::copy(proposed.begin(), proposed.end(), name.begin());
   const std::wstring filter = dialogFilter(setup.filterName, setup.patterns);
-  const std::wstring title = widen(setup.title);
-  const std::wstring folder = widen(setup.startFolder);
+  const std::wstring title = wideFromUtf8(setup.title);
+  const std::wstring folder = wideFromUtf8(setup.startFolder);
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -65,11 +65,12 @@ editor::FileName Dialogs::askFileName(const editor::FileDialogSetup& setup) {
   }
   // A dialog that fails (a chosen name too long for it among others) is a cancel.
   if (chosen == FALSE) return {};
-  return narrow(name.data());
+  return utf8FromWide(name.data());
 }
 
 void Dialogs::showMessage(const editor::Message& message) {
-  MessageBoxW(owner_, widen(message.text).c_str(), widen(message.title).c_str(), MB_OK);
+  MessageBoxW(owner_, wideFromUtf8(message.text).c_str(), wideFromUtf8(message.title).c_str(),
+              MB_OK);
 }
 
 }  // namespace zentrax::win32

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/win32/wide_text.h"
+#include "io/windows/wide_text.h"
 
 namespace zentrax::win32 {
 namespace {
@@ -77,7 +77,7 @@ int textWidth(HDC dc, std::wstring_view text) {
 // The header's text stays on one line of its label, and each column word of it overlaps the
 // x range of its column of value fields.
 bool headerFitsColumns(HDC dc, const ControlDef& header, int dpi) {
-  const std::wstring text = widen(header.text);
+  const std::wstring text = wideFromUtf8(header.text);
   std::vector<int> ends(text.size());
   SIZE size{};
   GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr, ends.data(),
@@ -100,7 +100,7 @@ bool headerFitsColumns(HDC dc, const ControlDef& header, int dpi) {
 
 // Every other label shows its whole text, wrapped, left of the value fields over it.
 bool labelFits(HDC dc, const ControlDef& label, int dpi) {
-  const std::wstring text = widen(label.text);
+  const std::wstring text = wideFromUtf8(label.text);
   const int room = MulDiv(visibleWidth(label), dpi, 96);
   RECT used{0, 0, room, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &used,
@@ -137,7 +137,7 @@ bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
   if (RegisterClassExW(&type) == 0) return false;
 
   // Made at 100, 100 and then centred, once its size for the screen's dots per inch is known.
-  const std::wstring title = widen(editor::kWindowTitle);
+  const std::wstring title = wideFromUtf8(editor::kWindowTitle);
   window_ =
       CreateWindowExW(0, kWindowClass, title.c_str(), kWindowStyle, 100, 100, editor::kWindowWidth,
                       editor::kWindowHeight, nullptr, nullptr, instance, this);
@@ -179,7 +179,7 @@ void EditorWindow::createControls() {
 
   for (const ControlDef& def : editor::controlTable()) {
     const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(def.id));
-    const std::wstring text = widen(def.text);
+    const std::wstring text = wideFromUtf8(def.text);
     const DWORD child = WS_CHILD | WS_VISIBLE;
     Control made{def.id, nullptr, nullptr};
     switch (def.kind) {
@@ -565,7 +565,7 @@ std::string EditorWindow::text(ControlId id) const {
   std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
   wide.resize(
       static_cast<std::size_t>(GetWindowTextW(edit, wide.data(), static_cast<int>(wide.size()))));
-  return narrow(wide);
+  return utf8FromWide(wide);
 }
 
 void EditorWindow::setText(ControlId id, std::string_view text) {
@@ -576,7 +576,7 @@ void EditorWindow::setText(ControlId id, std::string_view text) {
   }
   if (this->text(id) == text) return;
   settingText_ = true;
-  SetWindowTextW(control(id), widen(text).c_str());
+  SetWindowTextW(control(id), wideFromUtf8(text).c_str());
   settingText_ = false;
 }
 
@@ -594,7 +594,7 @@ void EditorWindow::setLines(ControlId panel, const std::vector<std::string>& lin
     if (!joined.empty()) joined += "\r\n";
     joined += line;
   }
-  const std::wstring wide = widen(joined);
+  const std::wstring wide = wideFromUtf8(joined);
   if (panelText(panel) != wide) SetWindowTextW(control(panel), wide.c_str());
 }
 
@@ -610,7 +610,7 @@ bool EditorWindow::buttonEnabled(ControlId id) const {
 void EditorWindow::setFieldLook(int stat, FieldTint tint, std::string_view toolTip) {
   if (stat < 0 || stat >= kStatCount) return;
   FieldLook& look = looks_[static_cast<std::size_t>(stat)];
-  look.toolTip = widen(toolTip);
+  look.toolTip = wideFromUtf8(toolTip);
   if (look.tint != tint) {
     look.tint = tint;
     InvalidateRect(control(editor::kStatSlots[static_cast<std::size_t>(stat)].id), nullptr, TRUE);
@@ -648,8 +648,8 @@ void EditorWindow::nameControls() {
   for (const Control& made : controls_) {
     const ControlDef* def = editor::findControl(made.id);
     if (def == nullptr || def->kind == ControlKind::label) continue;
-    const std::wstring name = widen(editor::accessibleName(made.id));
-    const std::wstring description = widen(editor::accessibleDescription(made.id));
+    const std::wstring name = wideFromUtf8(editor::accessibleName(made.id));
+    const std::wstring description = wideFromUtf8(editor::accessibleDescription(made.id));
     if (!name.empty()) {
       services->SetHwndPropStr(made.window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                PROPID_ACC_NAME, name.c_str());

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/win32/wide_text.h"
+#include "io/windows/wide_text.h"
 
 namespace zentrax::win32 {
 namespace {
@@ -77,7 +77,7 @@ void SessionWindow::fieldStepped(int stat, int steps) {
 }
 
 void SessionWindow::fileDropped(const std::wstring& path) {
-  session_.loadFile(narrow(path));
+  session_.loadFile(utf8FromWide(path));
 }
 
 void SessionWindow::changed(unsigned parts) {
