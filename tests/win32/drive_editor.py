@@ -217,6 +217,20 @@ class Driver:
         geometry = f"{CLIENT[0] + left + right}x{CLIENT[1] + top + bottom}+{x - left}+{y - top}"
         self.session.x("import", "-window", "root", "-crop", geometry, "+repage", str(path))
 
+    def settles(self, what, read, expected, timeout=10):
+        """Waits until read() gives expected: the editor takes its input in its own time."""
+        deadline = time.monotonic() + timeout
+        while True:
+            found = read()
+            if found == expected:
+                return
+            if time.monotonic() > deadline:
+                raise Failure(f"{what}: {found!r}, expected {expected!r}")
+            time.sleep(0.2)
+
+    def control(self, control_id):
+        return self.texts()["controls"][str(control_id)]["text"]
+
     def message(self, timeout=20):
         return self.wait_for("a message box", lambda: self.peek("message"), timeout)
 
@@ -281,10 +295,9 @@ def run(args):
         check(window["focus"] is None, f"focus at start on {window['focus']}")
         for expected in (3, 4, 284, 57):
             driver.keys("Tab")
-            focus = driver.texts()["focus"]
-            check(focus == expected, f"Tab went to {focus}, expected {expected}")
+            driver.settles("Tab went to", lambda: driver.texts()["focus"], expected)
         driver.keys("shift+Tab")
-        check(driver.texts()["focus"] == 284, "Shift+Tab did not go back to \"patch rom\"")
+        driver.settles("Shift+Tab went to", lambda: driver.texts()["focus"], 284)
 
         # Type a word value; step another with the Up key.
         typed_id, stepped_id = 103, 104
@@ -295,13 +308,10 @@ def run(args):
         stepped = min(stats[stepped_id][0] + 1, 65535)
         driver.click(field_place(stepped_id))
         driver.keys("Up")
-        window = driver.texts()
-        check(window["controls"][str(typed_id)]["text"] == str(typed),
-              f"typed field shows {window['controls'][str(typed_id)]['text']!r}")
-        check(window["controls"][str(stepped_id)]["text"] == str(stepped),
-              f"stepped field shows {window['controls'][str(stepped_id)]['text']!r}, "
-              f"expected {stepped}")
-        pending = window["controls"]["301"]["text"]
+        driver.settles("the typed field shows", lambda: driver.control(typed_id), str(typed))
+        driver.settles("the stepped field shows", lambda: driver.control(stepped_id),
+                       str(stepped))
+        pending = driver.control(301)
         check("ai_accel.car1.standart" in pending and "ai_accel.car1.red" in pending,
               f"pending edits panel: {pending!r}")
         driver.screenshot("edited")
@@ -333,10 +343,9 @@ def run(args):
             driver.screenshot("undone")
             driver.dismiss()
         check(rom_path.read_bytes() == original, "the file after undo is not the original")
-        window = driver.texts()
         for control_id in (typed_id, stepped_id):
-            shown = window["controls"][str(control_id)]["text"]
-            check(shown == str(stats[control_id][0]), f"field {control_id} after undo: {shown!r}")
+            driver.settles(f"field {control_id} after undo", lambda: driver.control(control_id),
+                           str(stats[control_id][0]))
         driver.screenshot("after-undo")
 
         # Closing the window ends the program with status 0, asking nothing.
