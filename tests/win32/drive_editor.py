@@ -231,12 +231,16 @@ class Driver:
     def control(self, control_id):
         return self.texts()["controls"][str(control_id)]["text"]
 
-    def message(self, timeout=20):
-        return self.wait_for("a message box", lambda: self.peek("message"), timeout)
+    def dialog(self, timeout=20):
+        return self.wait_for("a dialog", lambda: self.peek("dialog"), timeout)
 
-    def dismiss(self):
-        self.keys("Return")
-        self.wait_for("the message box to close", lambda: self.peek("message") is None)
+    def message(self, timeout=20):
+        box = self.dialog(timeout)
+        return {"title": box["title"], "text": box["text"]}
+
+    def dismiss(self, key="Return"):
+        self.keys(key)
+        self.wait_for("the dialog to close", lambda: self.peek("dialog") is None)
 
     def texts(self):
         window = self.peek("window")
@@ -299,6 +303,19 @@ def run(args):
         driver.keys("shift+Tab")
         driver.settles("Shift+Tab went to", lambda: driver.texts()["focus"], 284)
 
+        # Ctrl+O is "view": the open dialog starts at the loaded file, proposing its name, with
+        # the one filter; cancelled, it changes nothing.
+        driver.keys("ctrl+o")
+        dialog = driver.dialog()
+        check(dialog["title"] == "set path to Zentrax Nes rom file", f"open dialog {dialog}")
+        shown = [text for _, text in dialog["controls"]]
+        check("game.nes" in shown, f"the open dialog proposes none of {shown}")
+        check("rom file (*.nes)" in shown, f"the open dialog's filter is none of {shown}")
+        driver.screenshot("open-dialog")
+        driver.dismiss("Escape")
+        driver.settles("path field after a cancel", lambda: driver.control(3),
+                       windows_path(rom_path))
+
         # Type a word value; step another with the Up key.
         typed_id, stepped_id = 103, 104
         typed = (stats[typed_id][0] + 12345) % 65536
@@ -339,7 +356,7 @@ def run(args):
         # "undo last patch" brings the file back.
         driver.click(PLACES["undo last patch"])
         time.sleep(1)
-        if (box := driver.peek("message")) is not None:
+        if driver.peek("dialog") is not None:
             driver.screenshot("undone")
             driver.dismiss()
         check(rom_path.read_bytes() == original, "the file after undo is not the original")

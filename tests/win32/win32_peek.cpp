@@ -1,9 +1,9 @@
 // Looks into the running Windows editor from outside, for the driver test: the texts and states of
-// its controls, the focused control, and the text of an open message box.
+// its controls, the focused control, and what an open dialog or message box shows.
 // Prints one JSON object on standard output; exits 1 when there is nothing to look at.
 //
 //   win32_peek window    the editor's window: {"title", "client": [w, h], "focus", "controls"}
-//   win32_peek message   the open message box: {"title", "text"}
+//   win32_peek dialog    the open dialog or message box: {"title", "text", "controls"}
 #include <windows.h>
 
 #include <cstdio>
@@ -94,7 +94,9 @@ struct Search {
   HWND found;
 };
 
-int describeMessage(HWND editor) {
+// The open dialog or message box of the editor's process: its title, the text of its static
+// controls, and the class and text of every control in it.
+int describeDialog(HWND editor) {
   Search search{0, nullptr};
   GetWindowThreadProcessId(editor, &search.process);
   EnumWindows(
@@ -111,15 +113,25 @@ int describeMessage(HWND editor) {
       },
       reinterpret_cast<LPARAM>(&search));
   if (search.found == nullptr) return 1;
-  // The box's text is its static control that holds text (the icon's holds none).
+  std::vector<HWND> children;
+  EnumChildWindows(
+      search.found,
+      [](HWND child, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  // A message box's text is its static control that holds text (the icon's holds none).
   std::wstring text;
-  for (HWND child = GetWindow(search.found, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    if (className(child) == L"Static") {
-      text += windowText(child);
-    }
+  std::string controls;
+  for (HWND child : children) {
+    const std::wstring type = className(child);
+    if (type == L"Static" && GetParent(child) == search.found) text += windowText(child);
+    if (!controls.empty()) controls += ", ";
+    controls += "[" + quoted(type) + ", " + quoted(windowText(child)) + "]";
   }
-  print("{\"title\": " + quoted(windowText(search.found)) + ", \"text\": " + quoted(text) + "}\n");
+  print("{\"title\": " + quoted(windowText(search.found)) + ", \"text\": " + quoted(text) +
+        ", \"controls\": [" + controls + "]}\n");
   return 0;
 }
 
@@ -131,6 +143,6 @@ int main(int argc, char** argv) {
   if (editor == nullptr) return 1;
   const std::string_view command = argv[1];
   if (command == "window") return describeWindow(editor);
-  if (command == "message") return describeMessage(editor);
+  if (command == "dialog") return describeDialog(editor);
   return 2;
 }
