@@ -42,6 +42,10 @@ SessionWindow::~SessionWindow() {
 }
 
 void SessionWindow::clicked(ControlId button) {
+  // A modal dialog's loop also delivers the window's posted messages: no action starts inside
+  // another.
+  if (acting_) return;
+  acting_ = true;
   switch (button) {
     case editor::kViewButton:
       session_.load();
@@ -64,6 +68,7 @@ void SessionWindow::clicked(ControlId button) {
     default:
       break;
   }
+  acting_ = false;
 }
 
 void SessionWindow::fieldEdited(int stat, const std::string& text) {
@@ -77,7 +82,10 @@ void SessionWindow::fieldStepped(int stat, int steps) {
 }
 
 void SessionWindow::fileDropped(const std::wstring& path) {
+  if (acting_) return;
+  acting_ = true;
   session_.loadFile(utf8FromWide(path));
+  acting_ = false;
 }
 
 void SessionWindow::changed(unsigned parts) {

@@ -31,6 +31,8 @@ class SessionWindow final : public WindowEvents, public editor::SessionObserver 
   EditorWindow& window_;
   // "patch rom" had the focus when a patch began: it gets it back when the patch ends.
   bool patchHadFocus_ = false;
+  // An action is running.
+  bool acting_ = false;
 };
 
 }  // namespace zentrax::win32
