@@ -1,12 +1,12 @@
 #!/bin/sh
 # wine-run.sh PREFIX [PROGRAM [ARG...]]: runs a Windows program under Wine, in the Wine prefix
 # PREFIX (created on first use, once, however many runs start together; without a program the
-# prefix is only made ready). Wine's own messages are
-# silenced; a UTF-8 locale keeps non-ASCII file names intact.
+# prefix is only made ready). Wine's own messages are silenced unless ZENTRAX_WINEDEBUG says
+# otherwise (a WINEDEBUG value, e.g. err+all); a UTF-8 locale keeps non-ASCII file names intact.
 set -e
 prefix=$1
 shift
-export WINEPREFIX="$prefix" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+export WINEPREFIX="$prefix" WINEDEBUG="${ZENTRAX_WINEDEBUG:--all}" LANG=C.UTF-8 LC_ALL=C.UTF-8
 # No installer of Wine's .NET or HTML engines, and no window.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY

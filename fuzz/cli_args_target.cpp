@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,29 +9,51 @@
 namespace zentrax::fuzz {
 namespace {
 
-// Every file call fails as if permission were denied: the fuzzer drives the argument handling
-// and the error paths behind it, and never touches a file, whatever paths it makes up.
-class DeniedFileIo final : public SystemCalls {
+// Every file operation fails as if permission were denied: the fuzzer drives the argument
+// handling and the error paths behind it, and never touches a file, whatever paths it makes up.
+class DeniedFileIo final : public FileIo {
  public:
-  int open(const char*, int, mode_t) override { return deny(); }
-  int flock(int, int) override { return deny(); }
-  int fstat(int, struct ::stat*) override { return deny(); }
-  int stat(const char*, struct ::stat*) override { return deny(); }
-  int lstat(const char*, struct ::stat*) override { return deny(); }
-  ssize_t pread(int, void*, std::size_t, off_t) override { return deny(); }
-  ssize_t pwrite(int, const void*, std::size_t, off_t) override { return deny(); }
-  ssize_t write(int, const void*, std::size_t) override { return deny(); }
-  int fsync(int) override { return deny(); }
-  int fchmod(int, mode_t) override { return deny(); }
-  int close(int) override { return deny(); }
-  int rename(const char*, const char*) override { return deny(); }
-  int unlink(const char*) override { return deny(); }
-  int mkdir(const char*, mode_t) override { return deny(); }
+  OpenResult openFile(const std::string&, Access) override { return deny<OpenResult>(); }
+  InfoResult info(FileHandle) override { return deny<InfoResult>(); }
+  TransferResult readAt(FileHandle, std::uint64_t, std::span<std::uint8_t>) override {
+    return deny<TransferResult>();
+  }
+  TransferResult writeAt(FileHandle, std::uint64_t, std::span<const std::uint8_t>) override {
+    return deny<TransferResult>();
+  }
+  TransferResult write(FileHandle, std::span<const std::uint8_t>) override {
+    return deny<TransferResult>();
+  }
+  IoResult flush(FileHandle) override { return deny<IoResult>(); }
+  IoResult close(FileHandle) override { return deny<IoResult>(); }
+  InfoResult pathInfo(const std::string&, bool) override { return deny<InfoResult>(); }
+  OpenResult createTemporary(const std::string&, NewFilePermissions) override {
+    return deny<OpenResult>();
+  }
+  IoResult keepPermissions(FileHandle, const FileInfo&) override { return deny<IoResult>(); }
+  IoResult moveIntoPlace(const std::string&, const std::string&) override {
+    return deny<IoResult>();
+  }
+  IoResult remove(const std::string&) override { return deny<IoResult>(); }
+  OpenResult openWriteThrough(const std::string&) override { return deny<OpenResult>(); }
+  FileHandle standardOutput() override { return {}; }
+  JournalOpenResult openJournal(const std::string&, JournalAccess) override {
+    return deny<JournalOpenResult>();
+  }
+  ListResult listFolder(const std::string&) override { return deny<ListResult>(); }
+  IoResult createFolder(const std::string&) override { return deny<IoResult>(); }
+  IoResult flushFolder(const std::string&) override { return deny<IoResult>(); }
+  std::string stateFolder() override { return "/nonexistent/zentrax"; }
+  UtcTime utcNow() override { return {}; }
+  IoResult failure(IoError error) override { return {error, "denied"}; }
 
  private:
-  static int deny() {
-    errno = EACCES;
-    return -1;
+  template <typename Result>
+  static Result deny() {
+    Result result;
+    result.error = IoError::accessDenied;
+    result.message = "Permission denied";
+    return result;
   }
 };
 

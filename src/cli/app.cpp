@@ -203,7 +203,7 @@ int runCommand(std::vector<std::string> args, Console& console) {
 }  // namespace
 
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
-                    std::ostream& err, SystemCalls& io) {
+                    std::ostream& err, FileIo& io) {
   Console console{in, out, err, io};
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.
@@ -215,7 +215,7 @@ int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostrea
 }
 
 int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                    SystemCalls& io) {
+                    FileIo& io) {
   return runZentraxStats(std::move(args), std::cin, out, err, io);
 }
 

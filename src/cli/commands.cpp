@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -29,7 +28,7 @@ int Console::fail(const std::string& path, const FileResult& result) {
 }
 
 int Console::failOutput(const std::string& path, const FileResult& result) {
-  if (result.status == FileStatus::openFailed && result.error == ENXIO) {
+  if (result.status == FileStatus::openFailed && result.error == IoError::noReader) {
     // What open() says of a FIFO with no reader tells the user nothing.
     err << kProgram << ": " << path << ": no program reads from this FIFO; nothing was written\n";
   } else {
@@ -98,9 +97,9 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
   RomImage image;
   if (FileResult r = readWholeFile(rom, image, console.io); !r.ok()) return console.fail(rom, r);
   const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return console.fail(rom, {FileStatus::notRecognised, 0});
+  if (!layout) return console.fail(rom, {FileStatus::notRecognised});
   const Patch made = makeStatsPatch(image, *layout, wanted, selection, patch.format);
-  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort, 0});
+  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort});
   if (made.status == PatchStatus::offsetTooLarge) {
     return console.usage(rom +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
@@ -363,7 +362,7 @@ int runHistory(const HistoryOptions& options, Console& console) {
     // A typo is no file rather than a file without history.
     std::error_code ec;
     if (!std::filesystem::exists(options.rom, ec)) {
-      return console.fail(options.rom, {FileStatus::missing, 0});
+      return console.fail(options.rom, {FileStatus::missing});
     }
     console.out << options.rom << ": no restore points\n";
     return kExitOk;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "io/file_io.h"
 #include "io/locked_file.h"
-#include "io/system_calls.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {
@@ -19,7 +19,7 @@ struct Console {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
-  SystemCalls& io;
+  FileIo& io;
   // Set once the command has changed the ROM, so that a later failure can say so.
   bool romChanged = false;
 

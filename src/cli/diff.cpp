@@ -14,8 +14,8 @@ namespace {
 // The layout and stats of an image in memory, with the statuses the file readers give.
 FileResult statsOf(const RomImage& image, RomStats& stats) {
   const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return {FileStatus::notRecognised, 0};
-  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort, 0};
+  if (!layout) return {FileStatus::notRecognised};
+  if (statsEnd(*layout) > image.size()) return {FileStatus::tooShort};
   stats.layout = *layout;
   stats.values = decode(image, *layout);
   return {};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/zentrax_stats.h"
-#include "io/replace_file.h"
+#include "io/posix/posix_file_io.h"
 
 namespace {
 

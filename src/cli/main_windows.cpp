@@ -70,6 +70,9 @@ zentrax::FileHandle standardHandle(DWORD which) {
 
 }  // namespace
 
+// The C runtime's entry point for wide arguments (-municode); it has no header of its own.
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
   // A document read from standard input (import ROM -) is taken byte for byte.
   ::_setmode(::_fileno(stdin), _O_BINARY);

@@ -92,8 +92,7 @@ void appendWrapped(std::string& lines, std::string& line, const std::string& wor
 std::string describe(const FileResult& result) {
   const StatusText& text = textFor(result.status);
   std::string message = text.message;
-  if (text.withReason && result.error != 0)
-    message += std::string(": ") + std::strerror(result.error);
+  if (text.withReason && !result.reason.empty()) message += ": " + result.reason;
   return message;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "io/system_calls.h"
+#include "io/file_io.h"
 
 namespace zentrax {
 
@@ -16,9 +16,9 @@ namespace zentrax {
 // and the files written, is opened through io. Returns the exit status (ExitCode in
 // status_text.h). A command whose results cannot be written to out fails with kExitOutputFailed.
 int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                    SystemCalls& io = systemCalls());
+                    FileIo& io = systemFileIo());
 // The same, with "import ROM -" reading its document from in instead of standard input.
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
-                    std::ostream& err, SystemCalls& io = systemCalls());
+                    std::ostream& err, FileIo& io = systemFileIo());
 
 }  // namespace zentrax

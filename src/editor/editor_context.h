@@ -7,7 +7,7 @@
 #include "editor/controls.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_state.h"
-#include "io/system_calls.h"
+#include "io/file_io.h"
 
 namespace zentrax::editor {
 
@@ -36,7 +36,7 @@ class EditorView {
 struct EditorContext {
   EditorState& state;
   EditorDialogs& dialogs;
-  SystemCalls& io;
+  FileIo& io;
   EditorView& view;
 };
 

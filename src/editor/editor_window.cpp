@@ -43,7 +43,7 @@ QString droppedFile(const QMimeData* data) {
 
 }  // namespace
 
-EditorWindow::EditorWindow(EditorDialogs& dialogs, SystemCalls& io)
+EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
@@ -261,7 +261,7 @@ void EditorWindow::historyChanged() {
     std::vector<RestorePoint> points;
     // Straight from the system: the list is only shown, and a failure to read it costs no
     // action anything.
-    if (!store.list(state_.romKeyFor(path), points, systemCalls()).ok()) {
+    if (!store.list(state_.romKeyFor(path), points, systemFileIo()).ok()) {
       lines << QStringLiteral("the restore points in %1 cannot be read")
                    .arg(QString::fromStdString(store.folder().string()));
     } else if (points.empty()) {

@@ -12,7 +12,7 @@
 #include "editor/editor_context.h"
 #include "editor/editor_dialogs.h"
 #include "editor/editor_state.h"
-#include "io/system_calls.h"
+#include "io/file_io.h"
 
 class QLabel;
 class QLineEdit;
@@ -28,7 +28,7 @@ class EditorWindow : public QWidget, public EditorView {
 
  public:
   // The window's messages and its open dialog go to dialogs, its file work to io.
-  explicit EditorWindow(EditorDialogs& dialogs, SystemCalls& io = systemCalls());
+  explicit EditorWindow(EditorDialogs& dialogs, FileIo& io = systemFileIo());
   ~EditorWindow() override;
 
   // The control with this id, or nullptr.
@@ -73,7 +73,7 @@ class EditorWindow : public QWidget, public EditorView {
   EditorContext context() { return {state_, dialogs_, io_, *this}; }
 
   EditorDialogs& dialogs_;
-  SystemCalls& io_;
+  FileIo& io_;
   EditorState state_;
 
   QLineEdit* pathField_ = nullptr;

@@ -87,14 +87,14 @@ void loadInto(const EditorContext& context, const QString& path) {
     state.layout = *layout;
     if (state.image->size() < statsEnd(*layout)) {
       // The signature is there but the tables would run past the end of the file.
-      show(context.dialogs, loadMessage({FileStatus::tooShort, 0}));
+      show(context.dialogs, loadMessage({FileStatus::tooShort}));
       clearValueFields(state, view);
     } else {
       if (read.ok()) state.recognisedPath = path;
       fillValueFields(state, view);
     }
   } else {
-    show(context.dialogs, loadMessage({FileStatus::notRecognised, 0}));
+    show(context.dialogs, loadMessage({FileStatus::notRecognised}));
     clearValueFields(state, view);
   }
   view.pendingChanged();

@@ -25,12 +25,10 @@ EditorMessage conflictMessage(const std::vector<Conflict>& conflicts) {
 
 }  // namespace
 
-bool namesNonEmptyFile(const QString& path, SystemCalls& io) {
+bool namesNonEmptyFile(const QString& path, FileIo& io) {
   if (path.isEmpty()) return false;
-  struct ::stat info {};
-  const QByteArray name = QFile::encodeName(path);
-  if (retryInterrupted([&] { return io.stat(name.constData(), &info); }) != 0) return false;
-  return S_ISREG(info.st_mode) && info.st_size > 0;
+  const InfoResult status = io.pathInfo(QFile::encodeName(path).toStdString(), true);
+  return status.ok() && status.info.type == FileType::regular && status.info.size > 0;
 }
 
 StatValues fieldValues(const EditorView& view) {
@@ -108,7 +106,7 @@ void runPatchAction(const EditorContext& context) {
     view.historyChanged();
     show(context.dialogs, failedWriteMessage(patched));
   } else if (!sameLayout) {
-    show(context.dialogs, patchMessage({FileStatus::notRecognised, 0}));
+    show(context.dialogs, patchMessage({FileStatus::notRecognised}));
   } else if (!conflicts.empty()) {
     view.pendingChanged();
     show(context.dialogs, conflictMessage(conflicts));

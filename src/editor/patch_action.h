@@ -18,7 +18,7 @@ inline constexpr const char* kEditorProgram = "zentrax-editor";
 void runPatchAction(const EditorContext& context);
 
 // A path that names a regular file holding at least one byte.
-bool namesNonEmptyFile(const QString& path, SystemCalls& io);
+bool namesNonEmptyFile(const QString& path, FileIo& io);
 
 // The fields' texts read as field values, in kStats order.
 StatValues fieldValues(const EditorView& view);

@@ -2,7 +2,6 @@
 
 #include <QStringList>
 #include <array>
-#include <cerrno>
 #include <cstring>
 
 #include "stats/stat_layout.h"
@@ -81,8 +80,8 @@ const MessageRow& rowFor(FileStatus status) {
   return kMessages[static_cast<std::size_t>(status)];
 }
 
-QString reasonOf(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
+QString reasonOf(const FileResult& result) {
+  return QString::fromStdString(result.reason);
 }
 
 // What went wrong in a write that the rollback may have put right.
@@ -103,7 +102,7 @@ QString failedStep(const FileResult& result) {
       step = QStringLiteral("writing the rom file failed");
       break;
   }
-  if (result.error != 0) step += QStringLiteral(" (%1)").arg(reasonOf(result.error));
+  if (!result.reason.empty()) step += QStringLiteral(" (%1)").arg(reasonOf(result));
   return step;
 }
 
@@ -163,16 +162,16 @@ EditorMessage outputFailedMessage(const QString& what, const FileResult& result)
       why = QStringLiteral("the chosen name is a folder");
       break;
     case FileStatus::openFailed:
-      why = result.error == ENXIO
+      why = result.error == IoError::noReader
                 ? QStringLiteral("no program reads from this FIFO")
-                : QStringLiteral("it could not be opened (%1)").arg(reasonOf(result.error));
+                : QStringLiteral("it could not be opened (%1)").arg(reasonOf(result));
       break;
     default:
       // A failure part way: a replaced file keeps its old content, a device may have taken some.
       return {QStringLiteral("error"),
               QStringLiteral("cant write the %1: %2")
-                  .arg(what, result.error != 0 ? reasonOf(result.error)
-                                               : QStringLiteral("it could not be written"))};
+                  .arg(what, !result.reason.empty() ? reasonOf(result)
+                                                    : QStringLiteral("it could not be written"))};
   }
   return {QStringLiteral("error"),
           QStringLiteral("cant write the %1: %2; nothing was written").arg(what, why)};
@@ -186,8 +185,8 @@ EditorMessage loadMessage(const FileResult& result) {
 EditorMessage patchMessage(const FileResult& result) {
   const MessageRow& row = rowFor(result.status);
   QString text = QString::fromUtf8(row.patchText);
-  if (result.error != 0) {
-    const QString reason = QString::fromLocal8Bit(std::strerror(result.error));
+  if (!result.reason.empty()) {
+    const QString reason = reasonOf(result);
     if (row.patchReason == Reason::inParentheses) text += QStringLiteral(" (%1)").arg(reason);
     if (row.patchReason == Reason::onNextLine) text += u'\n' + reason;
   }

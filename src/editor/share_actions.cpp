@@ -26,9 +26,9 @@ void show(EditorDialogs& dialogs, const QString& title, const QString& text) {
   dialogs.message(title, text);
 }
 
-void showError(EditorDialogs& dialogs, const QString& text, int error = 0) {
+void showError(EditorDialogs& dialogs, const QString& text, const std::string& reason = {}) {
   QString full = text;
-  if (error != 0) full += u'\n' + QString::fromLocal8Bit(std::strerror(error));
+  if (!reason.empty()) full += u'\n' + QString::fromStdString(reason);
   show(dialogs, QStringLiteral("error"), full);
 }
 
@@ -69,12 +69,12 @@ void runSavePatchAction(const EditorContext& context) {
   const FileResult read = readWholeFile(nativePath(rom), image, context.io);
   if (!read.ok()) {
     showError(context.dialogs, QStringLiteral("cant read the rom file; no patch was saved"),
-              read.error);
+              read.reason);
     return;
   }
   const std::optional<StatLayout> layout = identify(image);
   if (!layout || *layout != state.layout) {
-    const EditorMessage notTheRom = patchMessage({FileStatus::notRecognised, 0});
+    const EditorMessage notTheRom = patchMessage({FileStatus::notRecognised});
     show(context.dialogs, notTheRom.title, notTheRom.text);
     return;
   }
@@ -144,9 +144,10 @@ void runImportAction(const EditorContext& context) {
                         : read.status == FileStatus::tooLarge
                             ? QStringLiteral("the file is too large for a stats document")
                             : QStringLiteral("cant read the stats file");
-    showError(
-        context.dialogs, why,
-        read.status == FileStatus::empty || read.status == FileStatus::tooLarge ? 0 : read.error);
+    showError(context.dialogs, why,
+              read.status == FileStatus::empty || read.status == FileStatus::tooLarge
+                  ? std::string()
+                  : read.reason);
     return;
   }
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());

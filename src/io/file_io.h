@@ -115,6 +115,8 @@ struct FileInfo {
   bool ownedByUser = true;
   // The file's owner may write it: no read-only mode or attribute stands in the way.
   bool writable = true;
+  // How many names (hard links) the file has: a write through one shows under all of them.
+  std::uint32_t links = 1;
   // The implementation's own permission bits, to be given back to keepPermissions. Opaque.
   std::uint32_t permissions = 0;
 };
@@ -148,7 +150,8 @@ enum class NewFilePermissions {
 };
 
 enum class JournalAccess {
-  // Appending: created (private to the user) when missing; every write goes to the end.
+  // Appending, and reading at offsets (the last record before the next): created (private to
+  // the user) when missing; every write() goes to the end, whatever the file's length meanwhile.
   append,
   // Reading at offsets; never created (a missing journal is notFound).
   read,
@@ -234,7 +237,9 @@ class FileIo {
 
   // Opens the journal at path without following a symbolic link (isLink), without blocking on a
   // FIFO, and only when it is a regular file of the user's own (notAFile, notOwned otherwise);
-  // nothing is ever read or written through a link. See JournalAccess and JournalOpenResult.
+  // what is at the path is looked at first, so that a device is never opened, and nothing is
+  // ever read or written through a link. How many names the file has is in info.links: the
+  // caller decides about hard links. See JournalAccess and JournalOpenResult.
   // Writes to an append journal go through write(), reads through readAt(); info() gives its size.
   virtual JournalOpenResult openJournal(const std::string& path, JournalAccess access) = 0;
 

@@ -1,33 +1,21 @@
 #include "io/locked_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 
 namespace zentrax {
-namespace {
 
-FileResult failure(FileStatus status, int error = errno) {
-  return {status, error};
-}
-
-}  // namespace
-
-FileStatus openStatus(int error) {
+FileStatus openStatus(IoError error) {
   switch (error) {
-    case ENOENT:
-    case ENOTDIR:
+    case IoError::none:
+      return FileStatus::ok;
+    case IoError::notFound:
       return FileStatus::missing;
-    case EISDIR:
+    case IoError::notAFile:
       return FileStatus::notAFile;
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    case IoError::accessDenied:
       return FileStatus::accessDenied;
-    case EWOULDBLOCK:  // a lease another process holds (EAGAIN is the same number on Linux)
+    case IoError::busy:
       return FileStatus::busy;
     default:
       return FileStatus::openFailed;
@@ -35,54 +23,36 @@ FileStatus openStatus(int error) {
 }
 
 LockedFile::~LockedFile() {
-  if (fd_ >= 0) io_.close(fd_);
+  if (file_.valid()) io_.close(file_);
 }
 
 FileResult LockedFile::open(const std::string& path, OpenMode mode) {
-  if (fd_ >= 0) return failure(FileStatus::openFailed, EBUSY);
-  // No O_CREAT: a patch must never leave a new, empty file behind a mistyped path. O_NONBLOCK
-  // keeps a FIFO picked by mistake from hanging the open; it has no effect on a regular file.
-  const int flags =
-      (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const int fd = retryInterrupted([&] { return io_.open(path.c_str(), flags); });
-  if (fd < 0) return failure(openStatus(errno));
-  fd_ = fd;
-
-  // Locked first, so that no other process gets between the open and the lock.
-  const int operation = (mode == OpenMode::read ? LOCK_SH : LOCK_EX) | LOCK_NB;
-  if (retryInterrupted([&] { return io_.flock(fd_, operation); }) != 0) {
-    const FileResult result =
-        failure(errno == EWOULDBLOCK ? FileStatus::busy : FileStatus::openFailed);
+  if (file_.valid()) return failedWith(FileStatus::openFailed, io_.failure(IoError::busy));
+  const OpenResult opened =
+      io_.openFile(path, mode == OpenMode::read ? Access::readShared : Access::readWriteExclusive);
+  if (!opened.ok()) return failedWith(openStatus(opened.error), opened);
+  file_ = opened.handle;
+  const InfoResult status = io_.info(file_);
+  if (!status.ok()) {
     close();
-    return result;
+    return failedWith(FileStatus::openFailed, status);
   }
-  // Not listed among fstat()'s errors, but FUSE and network file systems do report EINTR.
-  struct ::stat info {};
-  if (retryInterrupted([&] { return io_.fstat(fd_, &info); }) != 0) {
-    const FileResult result = failure(FileStatus::openFailed);
+  if (status.info.type != FileType::regular) {
     close();
-    return result;
+    return {FileStatus::notAFile};
   }
-  if (!S_ISREG(info.st_mode)) {
-    close();
-    return failure(FileStatus::notAFile, 0);
-  }
-  size_ = static_cast<std::uint64_t>(info.st_size);
-  device_ = info.st_dev;
-  inode_ = info.st_ino;
+  size_ = status.info.size;
+  identity_ = status.info.identity;
   return {};
 }
 
 FileResult LockedFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = retryInterrupted([&] {
-      return io_.pread(fd_, out.data() + done, out.size() - done,
-                       static_cast<off_t>(offset + done));
-    });
-    if (n < 0) return failure(FileStatus::readFailed);
-    if (n == 0) return failure(FileStatus::tooShort, 0);
-    done += static_cast<std::size_t>(n);
+    const TransferResult n = io_.readAt(file_, offset + done, out.subspan(done));
+    if (!n.ok()) return failedWith(FileStatus::readFailed, n);
+    if (n.bytes == 0) return {FileStatus::tooShort};
+    done += n.bytes;
   }
   return {};
 }
@@ -90,63 +60,54 @@ FileResult LockedFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out)
 FileResult LockedFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = retryInterrupted([&] {
-      return io_.pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                        static_cast<off_t>(offset + done));
-    });
-    if (n < 0) return failure(FileStatus::writeFailed);
+    const TransferResult n = io_.writeAt(file_, offset + done, bytes.subspan(done));
+    if (!n.ok()) return failedWith(FileStatus::writeFailed, n);
     // A write that makes no progress would loop for ever; the disk is full in all but name.
-    if (n == 0) return failure(FileStatus::writeFailed, ENOSPC);
-    done += static_cast<std::size_t>(n);
+    if (n.bytes == 0) return failedWith(FileStatus::writeFailed, io_.failure(IoError::noSpace));
+    done += n.bytes;
   }
   return {};
 }
 
 FileResult LockedFile::flush() {
-  if (retryInterrupted([&] { return io_.fsync(fd_); }) != 0) {
-    return failure(FileStatus::flushFailed);
-  }
+  if (const IoResult r = io_.flush(file_); !r.ok()) return failedWith(FileStatus::flushFailed, r);
   return {};
 }
 
 FileResult LockedFile::close() {
-  if (fd_ < 0) return {};
-  const int fd = fd_;
-  fd_ = -1;
-  // Linux releases the descriptor even when close() reports EINTR, so it is never retried (that
-  // could close a descriptor opened meanwhile). Nothing is lost by the interruption: whatever
-  // this file wrote has been flushed before.
-  if (io_.close(fd) != 0 && errno != EINTR) return failure(FileStatus::closeFailed);
+  if (!file_.valid()) return {};
+  const FileHandle file = file_;
+  file_ = FileHandle();
+  if (const IoResult r = io_.close(file); !r.ok()) return failedWith(FileStatus::closeFailed, r);
   return {};
 }
 
-FileResult writeAll(SystemCalls& io, int fd, std::span<const std::uint8_t> bytes) {
+FileResult writeAll(FileIo& io, FileHandle file, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n =
-        retryInterrupted([&] { return io.write(fd, bytes.data() + done, bytes.size() - done); });
-    if (n < 0) return failure(FileStatus::writeFailed);
+    const TransferResult n = io.write(file, bytes.subspan(done));
+    if (!n.ok()) return failedWith(FileStatus::writeFailed, n);
     // A write that makes no progress would loop for ever; the disk is full in all but name.
-    if (n == 0) return failure(FileStatus::writeFailed, ENOSPC);
-    done += static_cast<std::size_t>(n);
+    if (n.bytes == 0) return failedWith(FileStatus::writeFailed, io.failure(IoError::noSpace));
+    done += n.bytes;
   }
   return {};
 }
 
-FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, SystemCalls& io,
+FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
                          std::uint64_t limit) {
   LockedFile file(io);
   if (FileResult opened = file.open(path, OpenMode::read); !opened.ok()) return opened;
   const std::uint64_t length = file.size();
-  if (length == 0) return failure(FileStatus::empty, 0);
-  if (length > limit) return failure(FileStatus::tooLarge, EFBIG);
+  if (length == 0) return {FileStatus::empty};
+  if (length > limit) return failedWith(FileStatus::tooLarge, io.failure(IoError::tooLarge));
   std::vector<std::uint8_t> content;
   try {
     content.assign(length, 0);
   } catch (const std::bad_alloc&) {
-    return failure(FileStatus::outOfMemory, ENOMEM);
+    return failedWith(FileStatus::outOfMemory, io.failure(IoError::noMemory));
   } catch (const std::length_error&) {
-    return failure(FileStatus::outOfMemory, ENOMEM);
+    return failedWith(FileStatus::outOfMemory, io.failure(IoError::noMemory));
   }
   if (FileResult read = file.readAt(0, content); !read.ok()) return read;
   if (FileResult closed = file.close(); !closed.ok()) return closed;

@@ -1,4 +1,4 @@
-// A file on disk opened under an flock(): positioned reads and writes, flush, close, and reading
+// A file on disk opened under its lock: positioned reads and writes, flush, close, and reading
 // a whole file.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/system_calls.h"
+#include "io/file_io.h"
 
 namespace zentrax {
 
@@ -48,59 +48,65 @@ constexpr bool oneRowPerStatusInOrder(const Rows& rows) {
   return true;
 }
 
-// What a failed open(), with this errno, means for the user.
-FileStatus openStatus(int error);
+// What a failed open means for the user.
+FileStatus openStatus(IoError error);
 
 struct FileResult {
+  FileResult() = default;
+  FileResult(FileStatus status_, IoError error_ = IoError::none, std::string reason_ = {})
+      : status(status_), error(error_), reason(std::move(reason_)) {}
+
   FileStatus status = FileStatus::ok;
-  int error = 0;  // errno of the failed call, 0 when none applies
+  IoError error = IoError::none;  // the failed operation's error, none when none applies
+  std::string reason;             // the system's words for it, for the user; empty when none
 
   bool ok() const { return status == FileStatus::ok; }
 };
+
+// A result of status for the failed operation's result.
+inline FileResult failedWith(FileStatus status, const IoResult& cause) {
+  return {status, cause.error, cause.message};
+}
 
 enum class OpenMode {
   read,       // existing file, read only, under a shared lock: readers do not keep off readers
   readWrite,  // existing file, read and write, under an exclusive lock; never created
 };
 
-// One open file. Other processes are kept off it by an flock() taken right after the open and
-// held until close; that lock, unlike a POSIX record lock, is not dropped when some other
-// descriptor of the same file is closed.
+// One open file. Other processes are kept off it by the lock FileIo::openFile takes with the
+// open, held until close.
 class LockedFile {
  public:
-  explicit LockedFile(SystemCalls& io = systemCalls()) : io_(io) {}
+  explicit LockedFile(FileIo& io = systemFileIo()) : io_(io) {}
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
 
   // Opens, locks and checks that the path names a regular file, whose size it notes.
   FileResult open(const std::string& path, OpenMode mode);
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_.valid(); }
 
   // The size the file had when it was opened.
   std::uint64_t size() const { return size_; }
   // The identity of the open file, to tell whether a path still names it.
-  dev_t device() const { return device_; }
-  ino_t inode() const { return inode_; }
+  const FileIdentity& identity() const { return identity_; }
 
   // Reads exactly out.size() bytes; tooShort when the file ends first.
   FileResult readAt(std::uint64_t offset, std::span<std::uint8_t> out);
-  // Writes every byte, continuing short writes and retrying interrupted ones.
+  // Writes every byte, continuing short writes.
   FileResult writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   FileResult flush();
   FileResult close();
 
  private:
-  SystemCalls& io_;
-  int fd_ = -1;
+  FileIo& io_;
+  FileHandle file_;
   std::uint64_t size_ = 0;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  FileIdentity identity_;
 };
 
-// Writes every byte to a descriptor at its current position, continuing short writes and
-// retrying interrupted ones.
-FileResult writeAll(SystemCalls& io, int fd, std::span<const std::uint8_t> bytes);
+// Writes every byte to an open file at its current position, continuing short writes.
+FileResult writeAll(FileIo& io, FileHandle file, std::span<const std::uint8_t> bytes);
 
 // The largest file readWholeFile takes in by default: a cartridge image is a few hundred KiB, and
 // a length that reads negative in 32 bits is never loaded.
@@ -109,6 +115,6 @@ inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;
 // Reads the whole file into bytes, under a shared lock. bytes is replaced only on success;
 // an empty file is `empty`, one larger than limit `tooLarge`.
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                         SystemCalls& io = systemCalls(), std::uint64_t limit = kMaxImageSize);
+                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize);
 
 }  // namespace zentrax

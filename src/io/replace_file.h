@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "io/file_io.h"
 #include "io/locked_file.h"
-#include "io/system_calls.h"
 
 namespace zentrax {
 
 // Writes bytes to a new temporary file in the same folder as path, flushes it to disk and only
-// then renames it over path, so that path holds either its old content or all of the new. On
+// then moves it into place, so that path holds either its old content or all of the new. On
 // failure the temporary file is removed and path is left as it was.
 FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                       SystemCalls& io = systemCalls());
+                       FileIo& io = systemFileIo(),
+                       NewFilePermissions permissions = NewFilePermissions::ordinary);
 
 // Writes an output file (a patch, an exported document) of a command that reads inputs:
 // - a new name, or an existing regular file, is replaced as replaceFile does; an existing file
@@ -26,11 +27,6 @@ FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> by
 // - a target that is the same file as any input, by any name, is sameAsInput.
 // Nothing is written on refusal.
 FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                           const std::vector<std::string>& inputs, SystemCalls& io = systemCalls());
-
-// SIGINT, SIGTERM and SIGHUP remove the temporary file a replace is writing before the process
-// ends as the signal would end it. Installed by every replace where the signal's action is the
-// default; a program may call it early.
-void removeTemporariesOnSignals();
+                           const std::vector<std::string>& inputs, FileIo& io = systemFileIo());
 
 }  // namespace zentrax

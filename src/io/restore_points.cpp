@@ -1,14 +1,11 @@
 #include "io/restore_points.h"
 
-#include <fcntl.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <sstream>
 
+#include "io/replace_file.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {
@@ -18,8 +15,12 @@ namespace {
 constexpr std::uint64_t kMaxHistorySize = 16 * 1024 * 1024;
 constexpr std::size_t kMaxBaseName = 64;
 
-FileResult pointFailed(int error = errno) {
-  return {FileStatus::restorePointFailed, error};
+FileResult pointFailed(const FileResult& cause) {
+  return {FileStatus::restorePointFailed, cause.error, cause.reason};
+}
+
+FileResult pointFailed(const IoResult& cause) {
+  return failedWith(FileStatus::restorePointFailed, cause);
 }
 
 std::uint64_t fnv1a(const std::string& text) {
@@ -31,12 +32,11 @@ std::uint64_t fnv1a(const std::string& text) {
   return hash;
 }
 
-std::string utcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+std::string utcNow(FileIo& io) {
+  const UtcTime now = io.utcNow();
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", now.year, now.month, now.day,
+                now.hour, now.minute, now.second);
   return text;
 }
 
@@ -75,19 +75,6 @@ bool startsWith(const std::string& line, const char* prefix, std::string& rest) 
   return true;
 }
 
-// Creates each missing folder of path, private to the user.
-FileResult makeFolders(const std::filesystem::path& path, SystemCalls& io) {
-  std::filesystem::path partial;
-  for (const auto& part : path) {
-    partial /= part;
-    if (partial == partial.root_path()) continue;
-    if (retryInterrupted([&] { return io.mkdir(partial.c_str(), 0700); }) != 0 && errno != EEXIST) {
-      return pointFailed();
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 namespace {
@@ -124,17 +111,8 @@ RomKey romKey(const std::string& path) {
   return {error ? path : absolute.string()};
 }
 
-RestorePointStore RestorePointStore::fromEnvironment() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  // Relative values are to be ignored, as if unset.
-  if (state != nullptr && state[0] == '/') {
-    return RestorePointStore(std::filesystem::path(state) / "zentrax");
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    return RestorePointStore(std::filesystem::path(home) / ".local" / "state" / "zentrax");
-  }
-  return RestorePointStore({});
+RestorePointStore RestorePointStore::fromEnvironment(FileIo& io) {
+  return RestorePointStore(std::filesystem::path(io.stateFolder()));
 }
 
 std::filesystem::path RestorePointStore::historyFile(const RomKey& rom) const {
@@ -213,104 +191,75 @@ std::vector<RestorePoint> parseHistory(const std::string& text) {
 }
 
 FileResult RestorePointStore::load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst,
-                                   SystemCalls& io) const {
+                                   FileIo& io) const {
   oldestFirst.clear();
   const std::filesystem::path file = historyFile(rom);
-  const int fd = retryInterrupted(
-      [&] { return io.open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY); });
-  if (fd < 0) {
-    if (errno == ENOENT) return {};
-    return {openStatus(errno), errno};
+  const JournalOpenResult opened = io.openJournal(file.string(), JournalAccess::read);
+  if (!opened.ok()) {
+    if (opened.error == IoError::notFound) return {};
+    return failedWith(openStatus(opened.error), opened);
   }
   FileResult result;
-  struct ::stat info {};
   std::string text;
-  if (retryInterrupted([&] { return io.fstat(fd, &info); }) != 0) {
-    result = {FileStatus::readFailed, errno};
-  } else if (!S_ISREG(info.st_mode)) {
-    result = {FileStatus::notAFile, 0};
-  } else if (static_cast<std::uint64_t>(info.st_size) > kMaxHistorySize) {
-    result = {FileStatus::tooLarge, EFBIG};
+  if (opened.info.size > kMaxHistorySize) {
+    result = failedWith(FileStatus::tooLarge, io.failure(IoError::tooLarge));
   } else {
-    text.resize(static_cast<std::size_t>(info.st_size));
+    text.resize(static_cast<std::size_t>(opened.info.size));
     std::size_t done = 0;
     while (result.ok() && done < text.size()) {
-      const ssize_t n = retryInterrupted([&] {
-        return io.pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-      });
-      if (n < 0) {
-        result = {FileStatus::readFailed, errno};
-      } else if (n == 0) {
+      const auto out =
+          std::span(reinterpret_cast<std::uint8_t*>(text.data()) + done, text.size() - done);
+      const TransferResult n = io.readAt(opened.handle, done, out);
+      if (!n.ok()) {
+        result = failedWith(FileStatus::readFailed, n);
+      } else if (n.bytes == 0) {
         text.resize(done);
       } else {
-        done += static_cast<std::size_t>(n);
+        done += n.bytes;
       }
     }
   }
   // A close that reports an error leaves doubt about what was read: no point is built on it.
-  if (io.close(fd) != 0 && errno != EINTR && result.ok()) result = {FileStatus::readFailed, errno};
+  if (const IoResult r = io.close(opened.handle); !r.ok() && result.ok()) {
+    result = failedWith(FileStatus::readFailed, r);
+  }
   if (result.ok()) oldestFirst = parseHistory(text);
   return result;
 }
 
 FileResult RestorePointStore::store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
-                                    SystemCalls& io) const {
-  if (folder_.empty()) return pointFailed(ENOENT);
-  if (FileResult r = makeFolders(folder_, io); !r.ok()) return r;
+                                    FileIo& io) const {
+  if (folder_.empty()) return pointFailed(io.failure(IoError::notFound));
+  if (const IoResult r = io.createFolder(folder_.string()); !r.ok()) return pointFailed(r);
   const std::filesystem::path file = historyFile(rom);
-  // One temporary per history: writers of one ROM hold its lock, so they never meet here.
-  std::string temporaryName = file.filename().string();
-  temporaryName.insert(0, 1, '.');
-  temporaryName += ".tmp";
-  const std::filesystem::path temporary = folder_ / temporaryName;
   const std::string text = formatHistory(oldestFirst);
-
-  const int fd = retryInterrupted([&] {
-    return io.open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  });
-  if (fd < 0) return pointFailed();
-  FileResult result;
   const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (const FileResult written = writeAll(io, fd, bytes); !written.ok()) {
-    result = pointFailed(written.error);
+  if (const FileResult r = replaceFile(file.string(), bytes, io, NewFilePermissions::privateToUser);
+      !r.ok()) {
+    return pointFailed(r);
   }
-  if (result.ok() && retryInterrupted([&] { return io.fsync(fd); }) != 0) result = pointFailed();
-  if (io.close(fd) != 0 && errno != EINTR && result.ok()) result = pointFailed();
-  if (result.ok() &&
-      retryInterrupted([&] { return io.rename(temporary.c_str(), file.c_str()); }) != 0) {
-    result = pointFailed();
-  }
-  if (!result.ok()) {
-    io.unlink(temporary.c_str());
-    return result;
-  }
-  // The rename itself reaches the disk with the folder.
-  const int folderFd = retryInterrupted(
-      [&] { return io.open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-  if (folderFd < 0) return pointFailed();
-  if (retryInterrupted([&] { return io.fsync(folderFd); }) != 0) result = pointFailed();
-  if (io.close(folderFd) != 0 && errno != EINTR && result.ok()) result = pointFailed();
-  return result;
+  // The move into place itself reaches the disk with the folder.
+  if (const IoResult r = io.flushFolder(folder_.string()); !r.ok()) return pointFailed(r);
+  return {};
 }
 
 FileResult RestorePointStore::list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
-                                   SystemCalls& io) const {
+                                   FileIo& io) const {
   std::vector<RestorePoint> points;
   if (FileResult r = load(rom, points, io); !r.ok()) return r;
   newestFirst.assign(points.rbegin(), points.rend());
   return {};
 }
 
-FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point,
-                                     SystemCalls& io) const {
-  if (folder_.empty()) return pointFailed(ENOENT);
+FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point, FileIo& io) const {
+  if (folder_.empty()) return pointFailed(io.failure(IoError::notFound));
   std::vector<RestorePoint> points;
-  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r.error);
+  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r);
   int last = 0;
   for (const RestorePoint& p : points) last = std::max(last, p.number);
   point.number = last + 1;
   point.rom = rom.path;
-  point.time = utcNow();
+  point.time = utcNow(io);
   points.push_back(point);
   if (points.size() > static_cast<std::size_t>(kMaxRestorePoints)) {
     points.erase(points.begin(), points.end() - kMaxRestorePoints);
@@ -319,9 +268,9 @@ FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point,
 }
 
 FileResult RestorePointStore::setState(const RomKey& rom, int number, PointState state,
-                                       SystemCalls& io) const {
+                                       FileIo& io) const {
   std::vector<RestorePoint> points;
-  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r.error);
+  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r);
   bool found = false;
   for (RestorePoint& p : points) {
     if (p.number == number) {
@@ -329,7 +278,7 @@ FileResult RestorePointStore::setState(const RomKey& rom, int number, PointState
       found = true;
     }
   }
-  if (!found) return pointFailed(ENOENT);
+  if (!found) return pointFailed(io.failure(IoError::notFound));
   return store(rom, points, io);
 }
 

@@ -3,7 +3,8 @@
 //
 // One readable text file per ROM under $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when
 // unset), holding its newest kMaxRestorePoints points, oldest first. The file is always
-// replaced whole (temporary, fsync, rename), so it holds either the old history or the new.
+// replaced whole (temporary, flush, move into place), so it holds either the old history or the
+// new.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "io/file_io.h"
 #include "io/locked_file.h"
-#include "io/system_calls.h"
 
 namespace zentrax {
 
@@ -63,7 +64,7 @@ class RestorePointStore {
   explicit RestorePointStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
   // $XDG_STATE_HOME/zentrax, or $HOME/.local/state/zentrax; an empty folder when neither is set
   // (recording then fails).
-  static RestorePointStore fromEnvironment();
+  static RestorePointStore fromEnvironment(FileIo& io = systemFileIo());
 
   const std::filesystem::path& folder() const { return folder_; }
   // The history file of a ROM: its base name, cut short, and a hash of its absolute path.
@@ -71,18 +72,18 @@ class RestorePointStore {
 
   // The points of a ROM, newest first; none when it has no history yet.
   FileResult list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
-                  SystemCalls& io = systemCalls()) const;
+                  FileIo& io = systemFileIo()) const;
   // Appends point (its number and time are filled in) and flushes the history to disk; the
   // oldest points beyond kMaxRestorePoints are dropped. restorePointFailed when it cannot.
-  FileResult record(const RomKey& rom, RestorePoint& point, SystemCalls& io = systemCalls()) const;
+  FileResult record(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;
   // Sets the state of one point, rewriting the history the same way.
   FileResult setState(const RomKey& rom, int number, PointState state,
-                      SystemCalls& io = systemCalls()) const;
+                      FileIo& io = systemFileIo()) const;
 
  private:
-  FileResult load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst, SystemCalls& io) const;
+  FileResult load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst, FileIo& io) const;
   FileResult store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
-                   SystemCalls& io) const;
+                   FileIo& io) const;
 
   std::filesystem::path folder_;
 };

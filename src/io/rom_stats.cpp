@@ -51,14 +51,14 @@ std::vector<ByteRange> readRanges(const StatLayout& layout) {
 
 // Checks the signature of the open file and reads the bytes of its stats.
 FileResult readStatAreas(LockedFile& file, const StatLayout& layout, StatAreas& areas) {
-  if (file.size() == 0) return {FileStatus::empty, 0};
+  if (file.size() == 0) return {FileStatus::empty};
   const std::uint64_t signatureEnd = std::uint64_t{signatureOffset(layout)} + kSignatureSize;
-  if (file.size() < signatureEnd) return {FileStatus::notRecognised, 0};
+  if (file.size() < signatureEnd) return {FileStatus::notRecognised};
   if (file.size() < statsEnd(layout)) {
     // Too short for the tables: say which, once the signature tells whether it is the game.
     std::uint8_t signature[kSignatureSize];
     if (FileResult r = file.readAt(signatureOffset(layout), signature); !r.ok()) return r;
-    return {isSignature(signature) ? FileStatus::tooShort : FileStatus::notRecognised, 0};
+    return {isSignature(signature) ? FileStatus::tooShort : FileStatus::notRecognised};
   }
   for (const ByteRange& range : readRanges(layout)) {
     std::vector<std::uint8_t> bytes(range.size);
@@ -69,7 +69,7 @@ FileResult readStatAreas(LockedFile& file, const StatLayout& layout, StatAreas& 
   const std::uint32_t at = signatureOffset(layout);
   const std::uint8_t signature[kSignatureSize] = {areas.at(at), areas.at(at + 1), areas.at(at + 2),
                                                   areas.at(at + 3)};
-  if (!isSignature(signature)) return {FileStatus::notRecognised, 0};
+  if (!isSignature(signature)) return {FileStatus::notRecognised};
   return {};
 }
 
@@ -99,7 +99,7 @@ FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
 
 }  // namespace
 
-FileResult readRomStats(const std::string& path, RomStats& stats, SystemCalls& io) {
+FileResult readRomStats(const std::string& path, RomStats& stats, FileIo& io) {
   LockedFile file(io);
   if (FileResult r = file.open(path, OpenMode::read); !r.ok()) return r;
   StatAreas areas;
@@ -110,7 +110,7 @@ FileResult readRomStats(const std::string& path, RomStats& stats, SystemCalls& i
   return {};
 }
 
-FileResult writeRomStats(const std::string& path, const WriteDecision& decide, SystemCalls& io) {
+FileResult writeRomStats(const std::string& path, const WriteDecision& decide, FileIo& io) {
   LockedFile file(io);
   if (FileResult r = file.open(path, OpenMode::readWrite); !r.ok()) return r;
   StatAreas areas;
@@ -134,7 +134,7 @@ FileResult writeRomStats(const std::string& path, const WriteDecision& decide, S
 }
 
 FileResult patchRom(const std::string& path, const StatValues& values,
-                    const StatSelection& selection, SystemCalls& io) {
+                    const StatSelection& selection, FileIo& io) {
   return writeRomStats(
       path,
       [&](const RomStats&) {
@@ -198,7 +198,7 @@ std::vector<std::pair<int, std::uint32_t>> afterValues(const std::vector<StatCha
 }  // namespace
 
 WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
-                           const WriteOptions& options, SystemCalls& io) {
+                           const WriteOptions& options, FileIo& io) {
   WriteOutcome outcome;
   LockedFile file(io);
   if (FileResult r = file.open(path, OpenMode::readWrite); !r.ok()) return failedWith(r);
@@ -227,7 +227,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
   }
 
   const RestorePointStore store =
-      options.store ? *options.store : RestorePointStore::fromEnvironment();
+      options.store ? *options.store : RestorePointStore::fromEnvironment(io);
   const RomKey rom = !options.restorePoint ? RomKey{} : options.rom ? *options.rom : romKey(path);
   if (options.restorePoint) {
     RestorePoint point;
@@ -295,10 +295,9 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
 
   // A file renamed over the path meanwhile would have taken the change's place in the user's
   // eyes: the bytes went into the copy that is no longer there.
-  struct ::stat info {};
-  if (retryInterrupted([&] { return io.stat(path.c_str(), &info); }) != 0 ||
-      info.st_dev != file.device() || info.st_ino != file.inode()) {
-    outcome.result = {FileStatus::replacedWhileWriting, 0};
+  if (const InfoResult now = io.pathInfo(path, true);
+      !now.ok() || now.info.identity != file.identity()) {
+    outcome.result = {FileStatus::replacedWhileWriting};
     outcome.nowHolding = afterValues(outcome.changes);
     file.close();
     return outcome;
@@ -316,8 +315,7 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
 }
 
 WriteOutcome patchRom(const std::string& path, const StatValues& values,
-                      const StatSelection& selection, const WriteOptions& options,
-                      SystemCalls& io) {
+                      const StatSelection& selection, const WriteOptions& options, FileIo& io) {
   return writeRomStats(
       path,
       [&](const RomStats&) {
@@ -339,10 +337,10 @@ bool undoInterrupted(const std::vector<RestorePoint>& points, int number) {
 
 }  // namespace
 
-UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, SystemCalls& io) {
+UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, FileIo& io) {
   UndoResult undo;
   const RestorePointStore store =
-      options.store ? *options.store : RestorePointStore::fromEnvironment();
+      options.store ? *options.store : RestorePointStore::fromEnvironment(io);
   bool historyRead = true;
   FileResult historyResult;
   const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {

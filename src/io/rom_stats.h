@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "io/file_io.h"
 #include "io/locked_file.h"
 #include "io/restore_points.h"
-#include "io/system_calls.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {
@@ -22,7 +22,7 @@ struct RomStats {
 
 // Opens the file under a shared lock, checks its signature and reads its stats: a few hundred
 // bytes around the tables, never the whole file.
-FileResult readRomStats(const std::string& path, RomStats& stats, SystemCalls& io = systemCalls());
+FileResult readRomStats(const std::string& path, RomStats& stats, FileIo& io = systemFileIo());
 
 // What to store: the selected values.
 struct StatsWrite {
@@ -39,11 +39,11 @@ using WriteDecision = std::function<std::optional<StatsWrite>(const RomStats& on
 // and closes. ok only when all of that succeeded. The file is never lengthened: one too short
 // for the tables is tooShort, with nothing written.
 FileResult writeRomStats(const std::string& path, const WriteDecision& decide,
-                         SystemCalls& io = systemCalls());
+                         FileIo& io = systemFileIo());
 
 // writeRomStats for fixed values.
 FileResult patchRom(const std::string& path, const StatValues& values,
-                    const StatSelection& selection = kAllStats, SystemCalls& io = systemCalls());
+                    const StatSelection& selection = kAllStats, FileIo& io = systemFileIo());
 
 // How an in-place write is kept safe.
 struct WriteOptions {
@@ -85,11 +85,11 @@ struct WriteOutcome {
 // rolled back under the same lock; a path that names another file once the write is flushed is
 // replacedWhileWriting.
 WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
-                           const WriteOptions& options, SystemCalls& io = systemCalls());
+                           const WriteOptions& options, FileIo& io = systemFileIo());
 
 WriteOutcome patchRom(const std::string& path, const StatValues& values,
                       const StatSelection& selection, const WriteOptions& options,
-                      SystemCalls& io = systemCalls());
+                      FileIo& io = systemFileIo());
 
 // A stat that no longer holds what an undo expects.
 struct StatConflict {
@@ -122,6 +122,6 @@ struct UndoResult {
 // stat of the point that still holds its after value (for an interrupted point: its before or
 // after value) gets its before value; any other value is a conflict unless force.
 UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
-                            SystemCalls& io = systemCalls());
+                            FileIo& io = systemFileIo());
 
 }  // namespace zentrax

@@ -30,7 +30,7 @@ std::vector<std::string> CliTest::folderContent() const {
   return names;
 }
 
-RunResult runTool(std::vector<std::string> args, SystemCalls& io) {
+RunResult runTool(std::vector<std::string> args, FileIo& io) {
   std::ostringstream out;
   std::ostringstream err;
   RunResult result;

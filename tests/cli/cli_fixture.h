@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "io/system_calls.h"
+#include "io/file_io.h"
 #include "rom_fixture.h"
 
 namespace zentrax::test {
@@ -34,7 +34,7 @@ struct RunResult {
   std::string err;
 };
 
-RunResult runTool(std::vector<std::string> args, SystemCalls& io = systemCalls());
+RunResult runTool(std::vector<std::string> args, FileIo& io = systemFileIo());
 // With input as standard input.
 RunResult runToolWithInput(std::vector<std::string> args, const std::string& input);
 // With a standard output that fails every write, as a full disk or a closed pipe does.

@@ -11,7 +11,7 @@
 #include "cli/status_text.h"
 #include "cli_fixture.h"
 #include "document/stats_document.h"
-#include "io/system_calls.h"
+#include "io/file_io.h"
 #include "rom_fixture.h"
 
 namespace zentrax {
@@ -98,15 +98,18 @@ TEST_F(SafetyTest, UndoOverALaterChangeRefusesUnlessForced) {
   EXPECT_TRUE(sameBytes(original, readFile(rom)));
 }
 
-// Every pwrite after the first fails: the second table's write, and the rollback of the first.
-class WritesOnce final : public ForwardingSystemCalls {
+// Every write at an offset after the first fails: the second table's write, and the rollback of
+// the first.
+class WritesOnce final : public ForwardingFileIo {
  public:
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     if (++writes_ > 1) {
-      errno = EIO;
-      return -1;
+      TransferResult failed;
+      static_cast<IoResult&>(failed) = failure(IoError::io);
+      return failed;
     }
-    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
 
  private:

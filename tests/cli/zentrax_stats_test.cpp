@@ -420,50 +420,50 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
   };
   const Case cases[] = {
       {"open refused",
-       {FileOp::open, 1, EACCES},
+       {FileOp::openFile, 1, IoError::accessDenied},
        nullptr,
        kExitUnreadable,
        "access denied: Permission denied"},
       {"read fails",
-       {FileOp::pread, 1, EIO},
+       {FileOp::readAt, 1, IoError::io},
        nullptr,
        kExitUnreadable,
        "cannot read the file: Input/output error"},
       {"write fails",
-       {FileOp::pwrite, 1, EIO},
+       {FileOp::writeAt, 1, IoError::io},
        nullptr,
        kExitWriteFailed,
        "game.nes: write failed: Input/output error; the file was put back as it was"},
       {"disk full",
-       {FileOp::pwrite, 1, ENOSPC},
+       {FileOp::writeAt, 1, IoError::noSpace},
        nullptr,
        kExitWriteFailed,
        "write failed: No space left on device"},
       {"flush fails",
-       {FileOp::fsync, 1, EIO},
+       {FileOp::flush, 1, IoError::io},
        nullptr,
        kExitWriteFailed,
        "cannot flush the written bytes to disk: Input/output error"},
       // The bytes reached the disk before the close: the message says what the file holds.
       {"close fails",
-       {FileOp::close, 1, EIO},
+       {FileOp::close, 1, IoError::io},
        nullptr,
        kExitWriteFailed,
        "closing the file failed: Input/output error",
        5},
       {"patch write fails",
-       {FileOp::write, 1, EIO},
+       {FileOp::write, 1, IoError::io},
        "--ips",
        kExitOutputFailed,
        "edit.patch: write failed: Input/output error"},
       {"patch flush fails",
-       {FileOp::fsync, 1, EIO},
+       {FileOp::flush, 1, IoError::io},
        "--bps",
        kExitOutputFailed,
        "edit.patch: cannot flush"},
       // The ROM's close comes first, then the patch's.
       {"patch close fails",
-       {FileOp::close, 2, EIO},
+       {FileOp::close, 2, IoError::io},
        "--ips",
        kExitOutputFailed,
        "edit.patch: closing the file failed"},
@@ -536,7 +536,7 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
         SCOPED_TRACE(label + "with " + test::fileOpName(static_cast<FileOp>(op)) + " call " +
                      std::to_string(nth) + " failing");
         put("game.nes", rom);
-        FaultyFileIo io({static_cast<FileOp>(op), nth, EIO});
+        FaultyFileIo io({static_cast<FileOp>(op), nth, IoError::io});
         const test::RunResult run = runTool(args, io);
         EXPECT_EQ(folderContent(), (std::vector<std::string>{"game.nes", "stats.json"}));
         const bool editsInPlace = command.size() == 3 && command[0] == "set";
@@ -642,8 +642,8 @@ TEST_F(ZentraxStatsTest, ExportThenImportChangesNoByte) {
   EXPECT_EQ(imported.out, "") << "no stat changes";
   EXPECT_TRUE(sameBytes(rom, readFile(romPath)));
   // The import did reach the ROM, and wrote nothing as nothing changes.
-  EXPECT_EQ(io.calls(FileOp::open), 2);
-  EXPECT_EQ(io.calls(FileOp::pwrite), 0);
+  EXPECT_EQ(io.calls(FileOp::openFile), 2);
+  EXPECT_EQ(io.calls(FileOp::writeAt), 0);
 
   const test::RunResult asPatch =
       runTool({"import", romPath, path("stats.json"), "--ips", path("a.ips")});

@@ -12,7 +12,7 @@
 #include "editor/load_action.h"
 #include "editor/patch_action.h"
 #include "faulty_file_io.h"
-#include "io/system_calls.h"
+#include "io/file_io.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
 #include "stats/field_text.h"

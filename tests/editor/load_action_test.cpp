@@ -79,7 +79,7 @@ TEST_F(LoadAction, FailuresShowTheirMessageAndKeepWhatTheyShould) {
       {"directory", "", kCantRead, false},
       {"empty file refills from the image held before", "empty.nes", kEmpty, true},
       {"read fails part way", "zentrax.nes", kCantRead, false,
-       zentrax::test::Fault{zentrax::test::FileOp::pread, 1, EIO}},
+       zentrax::test::Fault{zentrax::test::FileOp::readAt, 1, IoError::io}},
   };
   ForeignLock lock(dir.file("locked.nes"));
   for (const FailedLoadCase& c : cases) {

@@ -205,39 +205,39 @@ const char* const kAllWritten =
 TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
   // Each case starts with no history, so that the calls of recording the restore point come in
   // the same order: open the ROM, look for the history, write, flush and close the new history,
-  // flush and close its folder; then write, flush and close the ROM.
+  // flush its folder; then write, flush and close the ROM.
   const struct {
     const char* name;
     Fault fault;
     Message message;
   } cases[] = {
       {"open",
-       {FileOp::open, 1, EACCES},
+       {FileOp::openFile, 1, IoError::accessDenied},
        {"error", "cant open rom file. file is bussy or not exists\nPermission denied"}},
       {"signature read",
-       {FileOp::pread, 1, EIO},
+       {FileOp::readAt, 1, IoError::io},
        {"error", "reading the rom file failed; nothing was written (Input/output error)"}},
       {"restore point",
-       {FileOp::fsync, 1, EIO},
+       {FileOp::flush, 1, IoError::io},
        {"error",
         "the restore point could not be recorded; nothing was written (Input/output "
         "error)\nrestore points go to STATE/zentrax"}},
       {"first write",
-       {FileOp::pwrite, 1, ENOSPC},
+       {FileOp::writeAt, 1, IoError::noSpace},
        {"error",
         "writing the rom file failed (No space left on device); the file was put back as it was"}},
       {"last write",
-       {FileOp::pwrite, 5, ENOSPC},
+       {FileOp::writeAt, 5, IoError::noSpace},
        {"error",
         "writing the rom file failed (No space left on device); the file was put back as it was"}},
       {"flush",
-       {FileOp::fsync, 3, EIO},
+       {FileOp::flush, 2, IoError::io},
        {"error",
         "the patched bytes could not be saved to disk (Input/output error); the file was put back "
         "as it was"}},
       // Too late to put back: the message names what the file holds and the way back.
       {"close",
-       {FileOp::close, 3, EIO},
+       {FileOp::close, 2, IoError::io},
        {"error", QStringLiteral("closing the rom file failed (Input/output error); the file now "
                                 "holds:\n%1\"undo last patch\" (or zentrax-stats undo) puts back "
                                 "the values from before (restore point 1)")

@@ -8,6 +8,11 @@
 namespace zentrax::editor {
 namespace {
 
+// A failure with the system's words for error, as the file seam gives them on this system.
+FileResult withReason(FileStatus status, int error) {
+  return {status, IoError::other, std::strerror(error)};
+}
+
 struct MessageCase {
   const char* name;
   FileResult result;
@@ -17,16 +22,14 @@ struct MessageCase {
 
 TEST(LoadMessage, KeepsTheFixedTextsForEveryFailure) {
   const MessageCase cases[] = {
-      {"missing", {FileStatus::missing, ENOENT}, "Error!", "Cant read file"},
-      {"busy", {FileStatus::busy, EWOULDBLOCK}, "Error!", "Cant read file"},
-      {"access denied", {FileStatus::accessDenied, EACCES}, "Error!", "Cant read file"},
-      {"read failed", {FileStatus::readFailed, EIO}, "Error!", "Cant read file"},
-      {"empty", {FileStatus::empty, 0}, "Error!", "Rom file is empty (0 bytes)"},
-      {"out of memory",
-       {FileStatus::outOfMemory, ENOMEM},
-       "Error!",
+      {"missing", withReason(FileStatus::missing, ENOENT), "Error!", "Cant read file"},
+      {"busy", withReason(FileStatus::busy, EWOULDBLOCK), "Error!", "Cant read file"},
+      {"access denied", withReason(FileStatus::accessDenied, EACCES), "Error!", "Cant read file"},
+      {"read failed", withReason(FileStatus::readFailed, EIO), "Error!", "Cant read file"},
+      {"empty", {FileStatus::empty}, "Error!", "Rom file is empty (0 bytes)"},
+      {"out of memory", withReason(FileStatus::outOfMemory, ENOMEM), "Error!",
        "Programm cant allocate free memory"},
-      {"not recognised", {FileStatus::notRecognised, 0}, "Error!", "Unknown ROM"},
+      {"not recognised", {FileStatus::notRecognised}, "Error!", "Unknown ROM"},
   };
   for (const MessageCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -49,47 +52,36 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
   const char* notTheRom =
       "the file on disk is no longer the Zentrax rom that was loaded; nothing was written";
   const MessageCase cases[] = {
-      {"success", {FileStatus::ok, 0}, "attention", "rom patched"},
+      {"success", {FileStatus::ok}, "attention", "rom patched"},
       // The fixed text stays whole; the system's reason follows on its own line.
-      {"busy", {FileStatus::busy, EWOULDBLOCK}, "error", cantOpenBusy},
-      {"missing", {FileStatus::missing, ENOENT}, "error", cantOpenMissing},
-      {"access denied", {FileStatus::accessDenied, EACCES}, "error", cantOpenDenied},
-      {"open failed", {FileStatus::openFailed, EMFILE}, "error", cantOpenTooMany},
-      {"not a file", {FileStatus::notAFile, EIO}, "error", cantOpenIo},
-      {"open failed without a reason", {FileStatus::openFailed, 0}, "error", cantOpen},
+      {"busy", withReason(FileStatus::busy, EWOULDBLOCK), "error", cantOpenBusy},
+      {"missing", withReason(FileStatus::missing, ENOENT), "error", cantOpenMissing},
+      {"access denied", withReason(FileStatus::accessDenied, EACCES), "error", cantOpenDenied},
+      {"open failed", withReason(FileStatus::openFailed, EMFILE), "error", cantOpenTooMany},
+      {"not a file", withReason(FileStatus::notAFile, EIO), "error", cantOpenIo},
+      {"open failed without a reason", {FileStatus::openFailed}, "error", cantOpen},
       {"file too short for the tables, as it was at the load",
-       {FileStatus::tooShort, 0},
+       {FileStatus::tooShort},
        "error",
        "the rom file is too short to hold every stat table; nothing was written"},
-      {"file too short, with a reason",
-       {FileStatus::tooShort, EIO},
-       "error",
+      {"file too short, with a reason", withReason(FileStatus::tooShort, EIO), "error",
        "the rom file is too short to hold every stat table; nothing was written"},
-      {"emptied since the load", {FileStatus::empty, EIO}, "error", notTheRom},
-      {"another image since the load", {FileStatus::notRecognised, EIO}, "error", notTheRom},
-      {"out of memory",
-       {FileStatus::outOfMemory, EIO},
-       "error",
+      {"emptied since the load", withReason(FileStatus::empty, EIO), "error", notTheRom},
+      {"another image since the load", withReason(FileStatus::notRecognised, EIO), "error",
+       notTheRom},
+      {"out of memory", withReason(FileStatus::outOfMemory, EIO), "error",
        "Programm cant allocate free memory"},
-      {"read failed",
-       {FileStatus::readFailed, EIO},
-       "error",
+      {"read failed", withReason(FileStatus::readFailed, EIO), "error",
        "reading the rom file failed; nothing was written (Input/output error)"},
-      {"write failed",
-       {FileStatus::writeFailed, EIO},
-       "error",
+      {"write failed", withReason(FileStatus::writeFailed, EIO), "error",
        "writing the rom file failed; the file may be partly patched (Input/output error)"},
-      {"flush failed",
-       {FileStatus::flushFailed, EIO},
-       "error",
+      {"flush failed", withReason(FileStatus::flushFailed, EIO), "error",
        "the patched bytes could not be saved to disk; the file may be partly patched "
        "(Input/output error)"},
-      {"close failed",
-       {FileStatus::closeFailed, EIO},
-       "error",
+      {"close failed", withReason(FileStatus::closeFailed, EIO), "error",
        "closing the rom file failed; the file may be partly patched (Input/output error)"},
       {"write failed without a reason",
-       {FileStatus::writeFailed, 0},
+       {FileStatus::writeFailed},
        "error",
        "writing the rom file failed; the file may be partly patched"},
   };
@@ -103,7 +95,7 @@ TEST(PatchMessage, SaysPatchedOnlyOnSuccess) {
 
 TEST(PatchMessage, NamesTheSystemsReasonWhenTheFileMayBeHalfWritten) {
   for (FileStatus status : {FileStatus::writeFailed, FileStatus::flushFailed}) {
-    const EditorMessage message = patchMessage({status, ENOSPC});
+    const EditorMessage message = patchMessage(withReason(status, ENOSPC));
     EXPECT_TRUE(message.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << message.text.toStdString();
     EXPECT_TRUE(message.text.contains("partly patched")) << message.text.toStdString();

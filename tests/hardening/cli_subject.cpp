@@ -37,7 +37,7 @@ PatchSubject cliSetSubject() {
             return image;
           },
       .patch =
-          [](const std::string& path, SystemCalls& io) {
+          [](const std::string& path, FileIo& io) {
             const StatValues was = decode(readFile(path), kRecognisedLayout);
             std::vector<std::string> args = {"set", path};
             for (const Assignment& a : kAssignments) {

@@ -29,7 +29,7 @@ constexpr Edit kEdits[] = {
 struct EditorUnderTest {
   // Sends the calls of the load to the system and only those of the patch to the io under test,
   // so that the sweep fails the patch's calls and not the load's.
-  ForwardingSystemCalls io;
+  ForwardingFileIo io;
   editor::test::ScriptedDialogs dialogs;
   std::unique_ptr<editor::EditorWindow> window;
   std::vector<QString> textsBeforePatch;
@@ -69,9 +69,9 @@ PatchSubject editorPatchSubject() {
             return image;
           },
       .patch =
-          [editor](const std::string& path, SystemCalls& io) {
+          [editor](const std::string& path, FileIo& io) {
             editor::EditorWindow& window = editor->ensureWindow();
-            editor->io.forwardTo(systemCalls());
+            editor->io.forwardTo(systemFileIo());
             editor->dialogs.answers.push_back(QString::fromStdString(path));
             QTest::mouseClick(window.control(editor::kViewButton), Qt::LeftButton);
             for (const Edit& edit : kEdits) window.setText(edit.id, QString::fromUtf8(edit.text));
@@ -81,7 +81,7 @@ PatchSubject editorPatchSubject() {
             editor->dialogs.messages.clear();
             editor->io.forwardTo(io);
             QTest::mouseClick(window.control(editor::kPatchButton), Qt::LeftButton);
-            editor->io.forwardTo(systemCalls());
+            editor->io.forwardTo(systemFileIo());
             const std::vector<editor::test::Message>& messages = editor->dialogs.messages;
             const editor::test::Message patched{"attention", "rom patched"};
             // Every patch ends in one message; the stats written but the restore point left

@@ -1,10 +1,7 @@
-// Fails each system call a patch makes, one at a time, with each kind of fault, and checks what
-// the user was told and what became of the file.
-#include <dirent.h>
-#include <sys/stat.h>
-
+// Fails each file operation a patch makes, one at a time, with each kind of fault, and checks what
+// the user was told and what became of the file. It fails the operations of the file seam, so it
+// runs against every implementation of it.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -18,39 +15,32 @@ namespace {
 
 struct FaultKind {
   const char* name;
-  int error;
+  IoError error;
   bool shortTransfer;
   // A harmful fault must be reported as a failure; any other must be absorbed (an interrupted
   // call retried, a short transfer continued) and the patch must succeed.
   bool harmful;
 };
 
+// An interrupted system call is no fault at the seam: its implementation retries it (see the
+// POSIX implementation's own test).
 constexpr FaultKind kFaultKinds[] = {
-    {"EIO", EIO, false, true},
-    {"ENOSPC", ENOSPC, false, true},
-    // Linux releases the descriptor even when close() is interrupted, so that one is not retried
-    // but taken as done: the bytes were flushed before.
-    {"EINTR", EINTR, false, false},
-    {"short transfer", 0, true, false},
+    {"an I/O error", IoError::io, false, true},
+    {"a full disk", IoError::noSpace, false, true},
+    {"a short transfer", IoError::none, true, false},
 };
 
-// Only the calls that move bytes can move fewer than asked.
-bool transfers(FileOp op) {
-  return op == FileOp::pread || op == FileOp::pwrite || op == FileOp::write;
-}
+struct IdentityAndSize {
+  FileIdentity identity;
+  std::uint64_t size = 0;
 
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
-
-  bool operator==(const FileIdentity&) const = default;
+  bool operator==(const IdentityAndSize&) const = default;
 };
 
-FileIdentity identityOf(const std::string& path) {
-  struct ::stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return {info.st_dev, info.st_ino, info.st_size};
+IdentityAndSize identityOf(const std::string& path) {
+  const InfoResult status = systemFileIo().pathInfo(path, true);
+  EXPECT_TRUE(status.ok()) << path << ": " << status.message;
+  return {status.info.identity, status.info.size};
 }
 
 std::set<std::string> entriesOf(const std::filesystem::path& dir) {
@@ -61,10 +51,13 @@ std::set<std::string> entriesOf(const std::filesystem::path& dir) {
   return names;
 }
 
-// Descriptors this process holds: a failed patch must not leave the ROM open (and locked).
+// Descriptors this process holds, where the system lists them (Linux): a failed patch must not
+// leave the ROM open (and locked).
 int openDescriptors() {
-  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                        std::filesystem::directory_iterator{}));
+  std::error_code error;
+  std::filesystem::directory_iterator entries("/proc/self/fd", error);
+  if (error) return 0;
+  return static_cast<int>(std::distance(entries, std::filesystem::directory_iterator{}));
 }
 
 // After a failed patch each byte holds either its old or its new content: the bytes the patch
@@ -111,7 +104,7 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
         SCOPED_TRACE(label.str());
 
         writeFile(path, original);
-        const FileIdentity before = identityOf(path);
+        const IdentityAndSize before = identityOf(path);
         const std::set<std::string> entries = entriesOf(dir.path());
         const int descriptors = openDescriptors();
 

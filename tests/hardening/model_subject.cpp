@@ -28,7 +28,7 @@ PatchSubject modelPatchSubject() {
           },
       // With a restore point, as the front ends write; the state folder is the test's own.
       .patch =
-          [](const std::string& path, SystemCalls& io) {
+          [](const std::string& path, FileIo& io) {
             const RomImage before = readFile(path);
             WriteOptions options;
             options.program = "zentrax-stats";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/system_calls.h"
+#include "io/file_io.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::test {
@@ -17,9 +17,9 @@ struct PatchSubject {
   std::string name;  // letters, digits and underscores: it names the test case
   // What the file holds after a successful patch of a file that held original.
   std::function<RomImage(const RomImage& original)> expected;
-  // Patches the file at path, making every system call through io; true when the subject
+  // Patches the file at path, making every file operation through io; true when the subject
   // reported success to its user.
-  std::function<bool(const std::string& path, SystemCalls& io)> patch;
+  std::function<bool(const std::string& path, FileIo& io)> patch;
   // Optional: whatever the subject must still hold after any patch, failed or not (the
   // editor's field texts, for one).
   std::function<::testing::AssertionResult()> stateKept;

@@ -75,7 +75,7 @@ TEST_F(RomFileTest, AFileOfTwoGibibytesIsRefusedWithoutReadingIt) {
   RomImage image = {7};
   FaultyFileIo io;
   EXPECT_EQ(readWholeFile(path, image, io).status, FileStatus::tooLarge);
-  EXPECT_EQ(io.calls(FileOp::pread), 0);
+  EXPECT_EQ(io.calls(FileOp::readAt), 0);
   EXPECT_EQ(image, RomImage{7});
 }
 
@@ -105,9 +105,9 @@ TEST_F(RomFileTest, UneditedPatchLeavesTheFileAsItWas) {
   ASSERT_TRUE(patchRom(path, decode(rom, kRecognisedLayout), kAllStats, io).ok());
   EXPECT_TRUE(sameBytes(rom, readFile(path)));
   // One write per table; the reads are the signature and the top speed records.
-  EXPECT_EQ(io.calls(FileOp::pwrite), 5);
-  EXPECT_EQ(io.calls(FileOp::pread), 2);
-  EXPECT_EQ(io.calls(FileOp::fsync), 1);
+  EXPECT_EQ(io.calls(FileOp::writeAt), 5);
+  EXPECT_EQ(io.calls(FileOp::readAt), 2);
+  EXPECT_EQ(io.calls(FileOp::flush), 1);
 }
 
 TEST_F(RomFileTest, AnEditedTopSpeedChangesExactlyItsByte) {
@@ -141,7 +141,7 @@ TEST_F(RomFileTest, OpeningAnOpenFileAgainIsRefusedAndKeepsTheFirst) {
   writeFile(other, makeUnknownRom());
   const FileResult again = file.open(other.string(), OpenMode::read);
   EXPECT_EQ(again.status, FileStatus::openFailed);
-  EXPECT_EQ(again.error, EBUSY);
+  EXPECT_EQ(again.error, IoError::busy);
   ASSERT_TRUE(file.isOpen());
   EXPECT_EQ(file.size(), rom.size());
   std::uint8_t signature[4];
@@ -188,15 +188,11 @@ TEST_F(RomFileTest, FailedSystemCallsAreNeverReportedAsSuccess) {
     FileStatus status;
   };
   const Case cases[] = {
-      {"write fails", {FileOp::pwrite, 2, EIO}, FileStatus::writeFailed},
-      {"disk full", {FileOp::pwrite, 1, ENOSPC}, FileStatus::writeFailed},
-      {"flush fails", {FileOp::fsync, 1, EIO}, FileStatus::flushFailed},
-      {"close fails", {FileOp::close, 1, EIO}, FileStatus::closeFailed},
-      {"interrupted write is retried", {FileOp::pwrite, 3, EINTR}, FileStatus::ok},
-      {"short write is continued", {FileOp::pwrite, 4, 0, true}, FileStatus::ok},
-      {"interrupted flush is retried", {FileOp::fsync, 1, EINTR}, FileStatus::ok},
-      {"interrupted fstat at open is retried", {FileOp::fstat, 1, EINTR}, FileStatus::ok},
-      {"interrupted lock is retried", {FileOp::lock, 1, EINTR}, FileStatus::ok},
+      {"write fails", {FileOp::writeAt, 2, IoError::io}, FileStatus::writeFailed},
+      {"disk full", {FileOp::writeAt, 1, IoError::noSpace}, FileStatus::writeFailed},
+      {"flush fails", {FileOp::flush, 1, IoError::io}, FileStatus::flushFailed},
+      {"close fails", {FileOp::close, 1, IoError::io}, FileStatus::closeFailed},
+      {"short write is continued", {FileOp::writeAt, 4, IoError::none, true}, FileStatus::ok},
   };
   const RomImage rom = makeRom();
   StatValues values = decode(rom, kRecognisedLayout);

@@ -147,12 +147,14 @@ TEST(OutputFile, AFifoWithAReaderGetsTheBytes) {
 }
 
 // Sends the process a signal while it writes the temporary file.
-class SignallingIo : public ForwardingSystemCalls {
+class SignallingIo : public ForwardingFileIo {
  public:
   explicit SignallingIo(int signal) : signal_(signal) {}
-  ssize_t write(int, const void*, std::size_t) override {
+  TransferResult write(FileHandle, std::span<const std::uint8_t>) override {
     ::raise(signal_);
-    return -1;
+    TransferResult failed;
+    static_cast<IoResult&>(failed) = failure(IoError::io);
+    return failed;
   }
 
  private:

@@ -44,7 +44,7 @@ class RestorePointTest : public ::testing::Test {
     return values;
   }
   WriteOutcome set(std::initializer_list<std::pair<int, std::int64_t>> changes,
-                   SystemCalls& io = systemCalls()) {
+                   FileIo& io = systemFileIo()) {
     StatSelection selection;
     for (const auto& change : changes) selection.set(static_cast<std::size_t>(change.first));
     return patchRom(path_, with(changes), selection, options_, io);
@@ -113,17 +113,19 @@ TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
 }
 
-// Fails every pwrite from the nth on: the write breaks off and its rollback fails too, as when
-// the disk goes away.
-class FailingFromIo : public ForwardingSystemCalls {
+// Fails every write at an offset from the nth on: the write breaks off and its rollback fails
+// too, as when the disk goes away.
+class FailingFromIo : public ForwardingFileIo {
  public:
   explicit FailingFromIo(int nth) : nth_(nth) {}
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     if (++calls_ >= nth_) {
-      errno = EIO;
-      return -1;
+      TransferResult failed;
+      static_cast<IoResult&>(failed) = failure(IoError::io);
+      return failed;
     }
-    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
 
  private:
@@ -150,7 +152,7 @@ TEST_F(RestorePointTest, AnInterruptedPointIsRevertedCompletelyByUndo) {
 }
 
 TEST_F(RestorePointTest, AWriteFailingPartWayIsRolledBack) {
-  FaultyFileIo io({FileOp::pwrite, 3, EIO});
+  FaultyFileIo io({FileOp::writeAt, 3, IoError::io});
   const WriteOutcome outcome = set({{kBase, 1}, {kBlack, 0x0203}, {kGold, 4}, {kMega, 5}}, io);
   EXPECT_EQ(outcome.result.status, FileStatus::writeFailed);
   EXPECT_TRUE(outcome.rolledBack);
@@ -161,11 +163,12 @@ TEST_F(RestorePointTest, AWriteFailingPartWayIsRolledBack) {
 }
 
 // At the first byte written to the ROM, the point naming it must already be on disk.
-class PointCheckingIo : public ForwardingSystemCalls {
+class PointCheckingIo : public ForwardingFileIo {
  public:
   PointCheckingIo(const RestorePointStore& store, std::string rom)
       : store_(store), rom_(std::move(rom)) {}
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     if (!checked_) {
       checked_ = true;
       std::vector<RestorePoint> points;
@@ -174,7 +177,7 @@ class PointCheckingIo : public ForwardingSystemCalls {
                !points[0].changes.empty() &&
                statName(points[0].changes[0].stat) == "base_top_speed";
     }
-    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
   bool found() const { return checked_ && found_; }
 
@@ -204,7 +207,7 @@ TEST_F(RestorePointTest, AWriteThatChangesNothingWritesNothingAndRecordsNothing)
   const WriteOutcome outcome = patchRom(path_, same, kAllStats, options_, io);
   EXPECT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.restorePoint, 0);
-  EXPECT_EQ(io.calls(FileOp::pwrite), 0);
+  EXPECT_EQ(io.calls(FileOp::writeAt), 0);
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
   EXPECT_TRUE(points().empty());
 }
@@ -228,20 +231,21 @@ TEST_F(RestorePointTest, OnlyTheNewestPointsAreKept) {
 }
 
 // Renames another file over the ROM's path once the ROM's bytes are written.
-class ReplacingIo : public ForwardingSystemCalls {
+class ReplacingIo : public ForwardingFileIo {
  public:
   ReplacingIo(std::string rom, std::string other)
       : rom_(std::move(rom)), other_(std::move(other)) {}
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override {
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override {
     wrote_ = true;
-    return ForwardingSystemCalls::pwrite(fd, buffer, count, offset);
+    return ForwardingFileIo::writeAt(file, offset, bytes);
   }
-  int fsync(int fd) override {
+  IoResult flush(FileHandle file) override {
     if (wrote_ && !replaced_) {
       replaced_ = true;
       EXPECT_EQ(std::rename(other_.c_str(), rom_.c_str()), 0);
     }
-    return ForwardingSystemCalls::fsync(fd);
+    return ForwardingFileIo::flush(file);
   }
 
  private:

@@ -1,7 +1,5 @@
 #include "faulty_file_io.h"
 
-#include <cerrno>
-
 namespace zentrax::test {
 
 std::optional<Fault> FaultyFileIo::take(FileOp op) {
@@ -16,95 +14,114 @@ auto FaultyFileIo::faultOr(FileOp op, Call call, ShortCall shortCall) {
   const std::optional<Fault> fault = take(op);
   if (!fault) return call();
   if (fault->shortTransfer) return shortCall();
-  errno = fault->error;
-  return decltype(call())(-1);
+  decltype(call()) failed{};
+  static_cast<IoResult&>(failed) = ForwardingFileIo::failure(fault->error);
+  return failed;
 }
 
 namespace {
-// For calls that move no bytes, a short transfer is the plain call.
+// For operations that move no bytes, a short transfer is the plain call.
 template <typename Call>
 Call same(Call call) {
   return call;
 }
+
+template <typename Bytes>
+Bytes half(Bytes bytes) {
+  return bytes.first(bytes.size() > 1 ? bytes.size() / 2 : bytes.size());
+}
 }  // namespace
 
-int FaultyFileIo::open(const char* path, int flags, mode_t mode) {
-  auto call = [&] { return ForwardingSystemCalls::open(path, flags, mode); };
-  return faultOr(FileOp::open, call, same(call));
+OpenResult FaultyFileIo::openFile(const std::string& path, Access access) {
+  auto call = [&] { return ForwardingFileIo::openFile(path, access); };
+  return faultOr(FileOp::openFile, call, same(call));
 }
 
-int FaultyFileIo::flock(int fd, int operation) {
-  auto call = [&] { return ForwardingSystemCalls::flock(fd, operation); };
-  return faultOr(FileOp::lock, call, same(call));
+InfoResult FaultyFileIo::info(FileHandle file) {
+  auto call = [&] { return ForwardingFileIo::info(file); };
+  return faultOr(FileOp::info, call, same(call));
 }
 
-int FaultyFileIo::fstat(int fd, struct ::stat* info) {
-  auto call = [&] { return ForwardingSystemCalls::fstat(fd, info); };
-  return faultOr(FileOp::fstat, call, same(call));
-}
-
-int FaultyFileIo::stat(const char* path, struct ::stat* info) {
-  auto call = [&] { return ForwardingSystemCalls::stat(path, info); };
-  return faultOr(FileOp::stat, call, same(call));
-}
-
-int FaultyFileIo::lstat(const char* path, struct ::stat* info) {
-  auto call = [&] { return ForwardingSystemCalls::lstat(path, info); };
-  return faultOr(FileOp::lstat, call, same(call));
-}
-
-ssize_t FaultyFileIo::pread(int fd, void* buffer, std::size_t count, off_t offset) {
+TransferResult FaultyFileIo::readAt(FileHandle file, std::uint64_t offset,
+                                    std::span<std::uint8_t> out) {
   return faultOr(
-      FileOp::pread, [&] { return ForwardingSystemCalls::pread(fd, buffer, count, offset); },
-      [&] {
-        return ForwardingSystemCalls::pread(fd, buffer, count > 1 ? count / 2 : count, offset);
-      });
+      FileOp::readAt, [&] { return ForwardingFileIo::readAt(file, offset, out); },
+      [&] { return ForwardingFileIo::readAt(file, offset, half(out)); });
 }
 
-ssize_t FaultyFileIo::pwrite(int fd, const void* buffer, std::size_t count, off_t offset) {
+TransferResult FaultyFileIo::writeAt(FileHandle file, std::uint64_t offset,
+                                     std::span<const std::uint8_t> bytes) {
   return faultOr(
-      FileOp::pwrite, [&] { return ForwardingSystemCalls::pwrite(fd, buffer, count, offset); },
-      [&] {
-        return ForwardingSystemCalls::pwrite(fd, buffer, count > 1 ? count / 2 : count, offset);
-      });
+      FileOp::writeAt, [&] { return ForwardingFileIo::writeAt(file, offset, bytes); },
+      [&] { return ForwardingFileIo::writeAt(file, offset, half(bytes)); });
 }
 
-ssize_t FaultyFileIo::write(int fd, const void* buffer, std::size_t count) {
+TransferResult FaultyFileIo::write(FileHandle file, std::span<const std::uint8_t> bytes) {
   return faultOr(
-      FileOp::write, [&] { return ForwardingSystemCalls::write(fd, buffer, count); },
-      [&] { return ForwardingSystemCalls::write(fd, buffer, count > 1 ? count / 2 : count); });
+      FileOp::write, [&] { return ForwardingFileIo::write(file, bytes); },
+      [&] { return ForwardingFileIo::write(file, half(bytes)); });
 }
 
-int FaultyFileIo::fsync(int fd) {
-  auto call = [&] { return ForwardingSystemCalls::fsync(fd); };
-  return faultOr(FileOp::fsync, call, same(call));
+IoResult FaultyFileIo::flush(FileHandle file) {
+  auto call = [&] { return ForwardingFileIo::flush(file); };
+  return faultOr(FileOp::flush, call, same(call));
 }
 
-int FaultyFileIo::fchmod(int fd, mode_t mode) {
-  auto call = [&] { return ForwardingSystemCalls::fchmod(fd, mode); };
-  return faultOr(FileOp::fchmod, call, same(call));
-}
-
-int FaultyFileIo::close(int fd) {
-  // The descriptor is released either way, as Linux does; only the report differs.
-  const int result = ForwardingSystemCalls::close(fd);
+IoResult FaultyFileIo::close(FileHandle file) {
+  // The file is closed either way, as the seam promises; only the report differs.
+  const IoResult result = ForwardingFileIo::close(file);
   auto reported = [&] { return result; };
   return faultOr(FileOp::close, reported, reported);
 }
 
-int FaultyFileIo::rename(const char* from, const char* to) {
-  auto call = [&] { return ForwardingSystemCalls::rename(from, to); };
-  return faultOr(FileOp::rename, call, same(call));
+InfoResult FaultyFileIo::pathInfo(const std::string& path, bool followLinks) {
+  auto call = [&] { return ForwardingFileIo::pathInfo(path, followLinks); };
+  return faultOr(FileOp::pathInfo, call, same(call));
 }
 
-int FaultyFileIo::unlink(const char* path) {
-  auto call = [&] { return ForwardingSystemCalls::unlink(path); };
-  return faultOr(FileOp::unlink, call, same(call));
+OpenResult FaultyFileIo::createTemporary(const std::string& path, NewFilePermissions permissions) {
+  auto call = [&] { return ForwardingFileIo::createTemporary(path, permissions); };
+  return faultOr(FileOp::createTemporary, call, same(call));
 }
 
-int FaultyFileIo::mkdir(const char* path, mode_t mode) {
-  auto call = [&] { return ForwardingSystemCalls::mkdir(path, mode); };
-  return faultOr(FileOp::mkdir, call, same(call));
+IoResult FaultyFileIo::keepPermissions(FileHandle file, const FileInfo& like) {
+  auto call = [&] { return ForwardingFileIo::keepPermissions(file, like); };
+  return faultOr(FileOp::keepPermissions, call, same(call));
+}
+
+IoResult FaultyFileIo::moveIntoPlace(const std::string& from, const std::string& to) {
+  auto call = [&] { return ForwardingFileIo::moveIntoPlace(from, to); };
+  return faultOr(FileOp::moveIntoPlace, call, same(call));
+}
+
+IoResult FaultyFileIo::remove(const std::string& path) {
+  auto call = [&] { return ForwardingFileIo::remove(path); };
+  return faultOr(FileOp::remove, call, same(call));
+}
+
+OpenResult FaultyFileIo::openWriteThrough(const std::string& path) {
+  auto call = [&] { return ForwardingFileIo::openWriteThrough(path); };
+  return faultOr(FileOp::openWriteThrough, call, same(call));
+}
+
+JournalOpenResult FaultyFileIo::openJournal(const std::string& path, JournalAccess access) {
+  auto call = [&] { return ForwardingFileIo::openJournal(path, access); };
+  return faultOr(FileOp::openJournal, call, same(call));
+}
+
+ListResult FaultyFileIo::listFolder(const std::string& path) {
+  auto call = [&] { return ForwardingFileIo::listFolder(path); };
+  return faultOr(FileOp::listFolder, call, same(call));
+}
+
+IoResult FaultyFileIo::createFolder(const std::string& path) {
+  auto call = [&] { return ForwardingFileIo::createFolder(path); };
+  return faultOr(FileOp::createFolder, call, same(call));
+}
+
+IoResult FaultyFileIo::flushFolder(const std::string& path) {
+  auto call = [&] { return ForwardingFileIo::flushFolder(path); };
+  return faultOr(FileOp::flushFolder, call, same(call));
 }
 
 }  // namespace zentrax::test

@@ -1,45 +1,58 @@
-// A SystemCalls that passes every call to the system, except one chosen call that it fails.
+// A FileIo that passes every operation on (to the system's unless told otherwise), except one
+// chosen operation that it fails. It works on the seam, so the same faults run against every
+// implementation of it.
 #pragma once
 
 #include <array>
 #include <optional>
 
-#include "io/system_calls.h"
+#include "io/file_io.h"
 
 namespace zentrax::test {
 
+// The operations of FileIo that can fail, in the order of kFileOpNames.
 enum class FileOp {
-  open,
-  lock,
-  fstat,
-  stat,
-  lstat,
-  pread,
-  pwrite,
+  openFile,
+  info,
+  readAt,
+  writeAt,
   write,
-  fsync,
-  fchmod,
+  flush,
   close,
-  rename,
-  unlink,
-  mkdir
+  pathInfo,
+  createTemporary,
+  keepPermissions,
+  moveIntoPlace,
+  remove,
+  openWriteThrough,
+  openJournal,
+  listFolder,
+  createFolder,
+  flushFolder,
 };
-inline constexpr int kFileOpCount = 14;
+inline constexpr int kFileOpCount = 17;
 inline constexpr const char* kFileOpNames[kFileOpCount] = {
-    "open",  "lock",  "fstat",  "stat",  "lstat",  "pread",  "pwrite",
-    "write", "fsync", "fchmod", "close", "rename", "unlink", "mkdir"};
+    "openFile",      "info",       "readAt",           "writeAt",         "write",
+    "flush",         "close",      "pathInfo",         "createTemporary", "keepPermissions",
+    "moveIntoPlace", "remove",     "openWriteThrough", "openJournal",     "listFolder",
+    "createFolder",  "flushFolder"};
 inline const char* fileOpName(FileOp op) {
   return kFileOpNames[static_cast<int>(op)];
 }
 
 struct Fault {
   FileOp op;
-  int nth = 1;                 // which call of that operation fails, counting from 1
-  int error = 0;               // the errno it fails with
-  bool shortTransfer = false;  // for pread/pwrite/write: move half the bytes instead of failing
+  int nth = 1;                    // which call of that operation fails, counting from 1
+  IoError error = IoError::none;  // what it fails with
+  bool shortTransfer = false;  // for readAt/writeAt/write: move half the bytes instead of failing
 };
 
-class FaultyFileIo final : public ForwardingSystemCalls {
+// Only the operations that move bytes can move fewer than asked.
+inline bool transfers(FileOp op) {
+  return op == FileOp::readAt || op == FileOp::writeAt || op == FileOp::write;
+}
+
+class FaultyFileIo final : public ForwardingFileIo {
  public:
   FaultyFileIo() = default;
   explicit FaultyFileIo(Fault fault) : fault_(fault) {}
@@ -47,26 +60,31 @@ class FaultyFileIo final : public ForwardingSystemCalls {
   int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
   bool faultHit() const { return hit_; }
 
-  int open(const char* path, int flags, mode_t mode = 0) override;
-  int flock(int fd, int operation) override;
-  int fstat(int fd, struct ::stat* info) override;
-  int stat(const char* path, struct ::stat* info) override;
-  int lstat(const char* path, struct ::stat* info) override;
-  ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) override;
-  ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override;
-  ssize_t write(int fd, const void* buffer, std::size_t count) override;
-  int fsync(int fd) override;
-  int fchmod(int fd, mode_t mode) override;
-  int close(int fd) override;
-  int rename(const char* from, const char* to) override;
-  int unlink(const char* path) override;
-  int mkdir(const char* path, mode_t mode) override;
+  OpenResult openFile(const std::string& path, Access access) override;
+  InfoResult info(FileHandle file) override;
+  TransferResult readAt(FileHandle file, std::uint64_t offset,
+                        std::span<std::uint8_t> out) override;
+  TransferResult writeAt(FileHandle file, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes) override;
+  TransferResult write(FileHandle file, std::span<const std::uint8_t> bytes) override;
+  IoResult flush(FileHandle file) override;
+  IoResult close(FileHandle file) override;
+  InfoResult pathInfo(const std::string& path, bool followLinks) override;
+  OpenResult createTemporary(const std::string& path, NewFilePermissions permissions) override;
+  IoResult keepPermissions(FileHandle file, const FileInfo& like) override;
+  IoResult moveIntoPlace(const std::string& from, const std::string& to) override;
+  IoResult remove(const std::string& path) override;
+  OpenResult openWriteThrough(const std::string& path) override;
+  JournalOpenResult openJournal(const std::string& path, JournalAccess access) override;
+  ListResult listFolder(const std::string& path) override;
+  IoResult createFolder(const std::string& path) override;
+  IoResult flushFolder(const std::string& path) override;
 
  private:
   // The fault for this call, if it is the chosen one.
   std::optional<Fault> take(FileOp op);
-  // Runs call unless this call of op is the chosen one, which fails with its errno instead, or
-  // for a short transfer runs shortCall.
+  // Runs call unless this call of op is the chosen one, which fails with the fault's error
+  // instead, or for a short transfer runs shortCall.
   template <typename Call, typename ShortCall>
   auto faultOr(FileOp op, Call call, ShortCall shortCall);
 

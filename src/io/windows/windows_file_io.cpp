@@ -205,6 +205,7 @@ InfoResult infoOfHandle(HANDLE handle, bool linkItself) {
   info.identity = FileIdentity(file.dwVolumeSerialNumber,
                                (std::uint64_t{file.nFileIndexHigh} << 32) | file.nFileIndexLow);
   info.writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+  info.links = file.nNumberOfLinks;
   info.permissions = attributes;
   return result;
 }
@@ -286,6 +287,292 @@ void notePending(const std::wstring& path) {
 void clearPending(const std::wstring& path) {
   const std::lock_guard lock(pendingMutex);
   std::erase(*pendingTemporaries(), path);
+}
+
+// --- Folders ---
+
+// The folder a path lies in, or empty at a root.
+std::wstring parentOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos || slash == 0) return {};
+  return path.substr(0, slash);
+}
+
+IoResult createFolders(const std::wstring& path) {
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+  DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {};
+    }
+    return systemError(error);
+  }
+  if (error != ERROR_PATH_NOT_FOUND) return systemError(error);
+  const std::wstring parent = parentOf(path);
+  if (parent.empty() || parent.size() >= path.size()) return systemError(error);
+  if (IoResult made = createFolders(parent); !made.ok()) return made;
+  if (::CreateDirectoryW(path.c_str(), nullptr)) return {};
+  error = ::GetLastError();
+  return error == ERROR_ALREADY_EXISTS ? IoResult{} : systemError(error);
+}
+
+}  // namespace
+
+std::wstring systemPath(const std::string& path) {
+  const std::wstring wide = wideFromUtf8(path);
+  if (wide.empty() || startsWith(wide, L"\\\\?\\") || startsWith(wide, L"\\\\.\\")) return wide;
+  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return wide;
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return wide;
+  full.resize(length);
+  if (startsWith(full, L"\\\\.\\")) return full;  // a device: NUL, CON, COM1
+  if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+void removeTemporariesOnInterrupt() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { ::SetConsoleCtrlHandler(removeTemporariesAndGoOn, TRUE); });
+}
+
+// --- Existing regular files ---
+
+OpenResult WindowsFileIo::openFile(const std::string& path, Access access) {
+  // Windows locks by share mode, taken with the open itself: a reader lets other readers in and
+  // keeps writers off; a writer shares nothing.
+  const bool read = access == Access::readShared;
+  const std::wstring name = systemPath(path);
+  const HANDLE handle = ::CreateFileW(
+      name.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, read ? FILE_SHARE_READ : 0,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed<OpenResult>(openError(name, ::GetLastError()));
+  OpenResult opened;
+  opened.handle = fileOf(handle);
+  return opened;
+}
+
+InfoResult WindowsFileIo::info(FileHandle file) {
+  return infoOfHandle(handleOf(file), true);
+}
+
+TransferResult WindowsFileIo::readAt(FileHandle file, std::uint64_t offset,
+                                     std::span<std::uint8_t> out) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const auto count = static_cast<DWORD>(std::min<std::size_t>(out.size(), 1u << 30));
+  DWORD done = 0;
+  if (!::ReadFile(handleOf(file), out.data(), count, &done, &at)) {
+    const DWORD error = ::GetLastError();
+    // Reading at or past the end is the end of the file, not a failure.
+    if (error != ERROR_HANDLE_EOF) return failed<TransferResult>(error);
+    done = 0;
+  }
+  TransferResult result;
+  result.bytes = done;
+  return result;
+}
+
+TransferResult WindowsFileIo::writeAt(FileHandle file, std::uint64_t offset,
+                                      std::span<const std::uint8_t> bytes) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+  DWORD done = 0;
+  if (!::WriteFile(handleOf(file), bytes.data(), count, &done, &at)) {
+    return failed<TransferResult>();
+  }
+  TransferResult result;
+  result.bytes = done;
+  return result;
+}
+
+TransferResult WindowsFileIo::write(FileHandle file, std::span<const std::uint8_t> bytes) {
+  if (!file.valid()) return failed<TransferResult>(ERROR_INVALID_HANDLE);
+  DWORD mode = 0;
+  if (::GetConsoleMode(handleOf(file), &mode)) return writeConsole(handleOf(file), bytes);
+  const auto count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+  DWORD done = 0;
+  if (!::WriteFile(handleOf(file), bytes.data(), count, &done, nullptr)) {
+    return failed<TransferResult>();
+  }
+  TransferResult result;
+  result.bytes = done;
+  return result;
+}
+
+IoResult WindowsFileIo::flush(FileHandle file) {
+  // A device or a pipe has nothing to make durable (and FlushFileBuffers on a pipe would wait
+  // for its reader).
+  if (::GetFileType(handleOf(file)) != FILE_TYPE_DISK) return {};
+  if (!::FlushFileBuffers(handleOf(file))) return systemError();
+  return {};
+}
+
+IoResult WindowsFileIo::close(FileHandle file) {
+  if (!::CloseHandle(handleOf(file))) return systemError();
+  return {};
+}
+
+InfoResult WindowsFileIo::pathInfo(const std::string& path, bool followLinks) {
+  // Opened for its attributes only: that is no access that a share mode refuses, so a file
+  // another program (or this one) holds is still seen.
+  const std::wstring name = systemPath(path);
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle =
+      ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed<InfoResult>();
+  InfoResult result = infoOfHandle(handle, !followLinks);
+  ::CloseHandle(handle);
+  return result;
+}
+
+// --- Output files ---
+
+OpenResult WindowsFileIo::createTemporary(const std::string& path, NewFilePermissions) {
+  // A new file inherits its folder's access rights: in the user's own folders (the state folder
+  // under local application data) that is private to the user already.
+  removeTemporariesOnInterrupt();
+  const std::wstring name = systemPath(path);
+  // Noted before it exists: removing a name not yet made costs nothing.
+  notePending(name);
+  // CREATE_NEW: a name that exists, even as a link planted there, is never opened.
+  const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    clearPending(name);
+    return failed<OpenResult>(openError(name, error));
+  }
+  OpenResult opened;
+  opened.handle = fileOf(handle);
+  return opened;
+}
+
+IoResult WindowsFileIo::keepPermissions(FileHandle file, const FileInfo& like) {
+  // Windows has no mode bits; what the replaced file had of its own are its attributes (hidden,
+  // system). Its access rights are its folder's, as the new file's are.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = like.permissions & kKeptAttributes;
+  if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  if (!::SetFileInformationByHandle(handleOf(file), FileBasicInfo, &basic, sizeof basic)) {
+    return systemError();
+  }
+  return {};
+}
+
+IoResult WindowsFileIo::moveIntoPlace(const std::string& from, const std::string& to) {
+  const std::wstring source = systemPath(from);
+  if (!::MoveFileExW(source.c_str(), systemPath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return systemError();
+  }
+  clearPending(source);
+  return {};
+}
+
+IoResult WindowsFileIo::remove(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  const BOOL done = ::DeleteFileW(name.c_str());
+  const DWORD error = ::GetLastError();
+  clearPending(name);
+  if (!done) return systemError(error);
+  return {};
+}
+
+OpenResult WindowsFileIo::openWriteThrough(const std::string& path) {
+  const std::wstring name = systemPath(path);
+  const HANDLE handle =
+      ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed<OpenResult>(openError(name, ::GetLastError()));
+  OpenResult opened;
+  opened.handle = fileOf(handle);
+  return opened;
+}
+
+FileHandle WindowsFileIo::standardOutput() {
+  const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  // A program started without one has none: writing then fails, as it should.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
+  return fileOf(handle);
+}
+
+// --- Journals ---
+
+JournalOpenResult WindowsFileIo::openJournal(const std::string& path, JournalAccess access) {
+  JournalOpenResult result;
+  // Looked at before it is opened: a device is never opened, whatever opening it would do.
+  if (const InfoResult found = pathInfo(path, false);
+      found.ok() && found.info.type != FileType::regular) {
+    result.info = found.info;
+    static_cast<IoResult&>(result) =
+        failure(found.info.type == FileType::symlink ? IoError::isLink : IoError::notAFile);
+    return result;
+  }
+  // Never through a link: FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is refused.
+  // Shared with every other journal user, so that a reader never keeps a writer off and old
+  // segments can be removed while read.
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  const std::wstring name = systemPath(path);
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (access == JournalAccess::read) {
+    handle =
+        ::CreateFileW(name.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
+  } else {
+    // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end, whoever else
+    // appends; reads at an offset still go where they are told. Created exclusively first, so
+    // that the caller learns that the folder changed; a journal removed between the two opens
+    // is created on the next round.
+    constexpr DWORD kAppend = GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE;
+    for (int attempt = 0; attempt < 3 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+      handle = ::CreateFileW(name.c_str(), kAppend, kShare, nullptr, CREATE_NEW, kFlags, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        result.created = true;
+      } else if (::GetLastError() == ERROR_FILE_EXISTS) {
+        handle =
+            ::CreateFileW(name.c_str(), kAppend, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
+      }
+      break;
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    static_cast<IoResult&>(result) = systemError(error);
+    // Say what stands in the way, put there since the look: a link, a folder.
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      if (const InfoResult found = pathInfo(path, false); found.ok()) {
+        result.info = found.info;
+        if (found.info.type == FileType::symlink) {
+          static_cast<IoResult&>(result) = failure(IoError::isLink);
+        } else if (found.info.type != FileType::regular) {
+          static_cast<IoResult&>(result) = failure(IoError::notAFile);
+        }
+      }
+    }
+    result.created = false;
+    return result;
+  }
+  const InfoResult opened = infoOfHandle(handle, true);
+  result.info = opened.info;
+  if (!opened.ok() || opened.info.type != FileType::regular) {
+    static_cast<IoResult&>(result) = !opened.ok() ? IoResult(opened)
+                                     : opened.info.type == FileType::symlink
+                                         ? failure(IoError::isLink)
+                                         : failure(IoError::notAFile);
+    ::CloseHandle(handle);
+    result.created = false;
+    return result;
+  }
+  result.handle = fileOf(handle);
+  return result;
 }
 
 // --- Folders ---

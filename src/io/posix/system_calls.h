@@ -1,5 +1,5 @@
-// Every system call the program makes on files, behind one seam so that tests can fail any of them.
-// Being replaced by the file seam of io/file_io.h; only the POSIX side will keep these calls.
+// The system calls the POSIX implementation of the file seam makes on files, behind an interface
+// of their own so that its tests can fail (or interrupt) any of them.
 #pragma once
 
 #include <sys/stat.h>

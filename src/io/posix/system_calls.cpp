@@ -1,4 +1,4 @@
-#include "io/system_calls.h"
+#include "io/posix/system_calls.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

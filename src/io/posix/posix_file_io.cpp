@@ -1,0 +1,459 @@
+#include "io/posix/posix_file_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace zentrax {
+namespace {
+
+// --- Errors ---
+
+IoError kindOf(int error) {
+  switch (error) {
+    case 0:
+      return IoError::none;
+    case ENOENT:
+    case ENOTDIR:
+      return IoError::notFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return IoError::accessDenied;
+    case EWOULDBLOCK:  // a lock or a lease another process holds (EAGAIN on Linux)
+      return IoError::busy;
+    case EEXIST:
+      return IoError::exists;
+    case EISDIR:
+      return IoError::notAFile;
+    case ELOOP:
+      return IoError::isLink;
+    case ENXIO:
+      return IoError::noReader;
+    case ENOSPC:
+    case EDQUOT:
+      return IoError::noSpace;
+    case EFBIG:
+      return IoError::tooLarge;
+    case ENOMEM:
+      return IoError::noMemory;
+    case EIO:
+      return IoError::io;
+    default:
+      return IoError::other;
+  }
+}
+
+// The errno that stands for a kind of failure the program finds itself.
+int errnoFor(IoError error) {
+  switch (error) {
+    case IoError::none:
+      return 0;
+    case IoError::notFound:
+      return ENOENT;
+    case IoError::accessDenied:
+      return EACCES;
+    case IoError::busy:
+      return EWOULDBLOCK;
+    case IoError::exists:
+      return EEXIST;
+    case IoError::notAFile:
+      return EISDIR;
+    case IoError::isLink:
+      return ELOOP;
+    case IoError::notOwned:
+      return EPERM;
+    case IoError::noReader:
+      return ENXIO;
+    case IoError::noSpace:
+      return ENOSPC;
+    case IoError::tooLarge:
+      return EFBIG;
+    case IoError::noMemory:
+      return ENOMEM;
+    case IoError::io:
+      return EIO;
+    case IoError::other:
+      break;
+  }
+  return EINVAL;
+}
+
+IoResult errorOf(int error, IoError kind) {
+  return {kind, error == 0 ? std::string() : std::string(std::strerror(error))};
+}
+
+// The failure errno stands for; EINVAL when errno is, oddly, 0.
+IoResult systemError(int error = errno) {
+  if (error == 0) error = EINVAL;
+  return errorOf(error, kindOf(error));
+}
+
+template <typename Result>
+Result failed(int error = errno) {
+  Result result;
+  static_cast<IoResult&>(result) = systemError(error);
+  return result;
+}
+
+int fdOf(FileHandle file) {
+  return static_cast<int>(file.value());
+}
+
+FileType typeOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileType::regular;
+  if (S_ISDIR(mode)) return FileType::directory;
+  if (S_ISLNK(mode)) return FileType::symlink;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileType::device;
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) return FileType::fifo;
+  return FileType::other;
+}
+
+FileInfo infoOf(const struct ::stat& status) {
+  FileInfo info;
+  info.type = typeOf(status.st_mode);
+  info.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  info.identity = FileIdentity(static_cast<std::uint64_t>(status.st_dev),
+                               static_cast<std::uint64_t>(status.st_ino));
+  info.ownedByUser = status.st_uid == ::geteuid();
+  info.writable = (status.st_mode & S_IWUSR) != 0;
+  info.permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
+  info.links = static_cast<std::uint32_t>(status.st_nlink);
+  return info;
+}
+
+// --- Temporaries removed on signals ---
+
+// The temporary file being written, for the signal handler. Written only with the flag clear.
+char pendingTemporary[4096];
+volatile std::sig_atomic_t temporaryPending = 0;
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeTemporaryAndDie(int signal) {
+  if (temporaryPending) ::unlink(pendingTemporary);
+  std::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void notePending(const std::string& temporary) {
+  temporaryPending = 0;
+  if (temporary.size() >= sizeof pendingTemporary) return;
+  std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
+  temporaryPending = 1;
+}
+
+// The temporary at path is gone or in place: an interruption leaves it alone from now on.
+void clearPending(const std::string& path) {
+  if (temporaryPending && path == pendingTemporary) temporaryPending = 0;
+}
+
+}  // namespace
+
+void removeTemporariesOnSignals() {
+  for (const int signal : kCleanupSignals) {
+    struct sigaction old {};
+    ::sigaction(signal, nullptr, &old);
+    // A signal the program ignores (nohup) or handles itself stays as it is; so does ours.
+    if (old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// --- Existing regular files ---
+
+OpenResult PosixFileIo::openFile(const std::string& path, Access access) {
+  // O_NONBLOCK keeps a FIFO picked by mistake from hanging the open; it has no effect on a
+  // regular file. Never O_CREAT: a patch must not leave a new, empty file behind a mistyped path.
+  const bool read = access == Access::readShared;
+  const int flags = (read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = retryInterrupted([&] { return calls_.open(path.c_str(), flags); });
+  if (fd < 0) return failed<OpenResult>();
+  // An flock(), unlike a POSIX record lock, is not dropped when some other descriptor of the same
+  // file is closed. Taken right after the open, so that no other process gets in between.
+  const int operation = (read ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  if (retryInterrupted([&] { return calls_.flock(fd, operation); }) != 0) {
+    const int error = errno;
+    calls_.close(fd);
+    return failed<OpenResult>(error);
+  }
+  OpenResult opened;
+  opened.handle = FileHandle(fd);
+  return opened;
+}
+
+InfoResult PosixFileIo::info(FileHandle file) {
+  struct ::stat status {};
+  // Not listed among fstat()'s errors, but FUSE and network file systems do report EINTR.
+  if (retryInterrupted([&] { return calls_.fstat(fdOf(file), &status); }) != 0) {
+    return failed<InfoResult>();
+  }
+  InfoResult result;
+  result.info = infoOf(status);
+  return result;
+}
+
+TransferResult PosixFileIo::readAt(FileHandle file, std::uint64_t offset,
+                                   std::span<std::uint8_t> out) {
+  const ssize_t n = retryInterrupted(
+      [&] { return calls_.pread(fdOf(file), out.data(), out.size(), static_cast<off_t>(offset)); });
+  if (n < 0) return failed<TransferResult>();
+  TransferResult result;
+  result.bytes = static_cast<std::size_t>(n);
+  return result;
+}
+
+TransferResult PosixFileIo::writeAt(FileHandle file, std::uint64_t offset,
+                                    std::span<const std::uint8_t> bytes) {
+  const ssize_t n = retryInterrupted([&] {
+    return calls_.pwrite(fdOf(file), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  });
+  if (n < 0) return failed<TransferResult>();
+  TransferResult result;
+  result.bytes = static_cast<std::size_t>(n);
+  return result;
+}
+
+TransferResult PosixFileIo::write(FileHandle file, std::span<const std::uint8_t> bytes) {
+  const ssize_t n =
+      retryInterrupted([&] { return calls_.write(fdOf(file), bytes.data(), bytes.size()); });
+  if (n < 0) return failed<TransferResult>();
+  TransferResult result;
+  result.bytes = static_cast<std::size_t>(n);
+  return result;
+}
+
+IoResult PosixFileIo::flush(FileHandle file) {
+  if (retryInterrupted([&] { return calls_.fsync(fdOf(file)); }) != 0) return systemError();
+  return {};
+}
+
+IoResult PosixFileIo::close(FileHandle file) {
+  // Linux releases the descriptor even when close() reports EINTR, so it is never retried (that
+  // could close a descriptor opened meanwhile). Nothing is lost by the interruption: whatever
+  // was written has been flushed before.
+  if (calls_.close(fdOf(file)) != 0 && errno != EINTR) return systemError();
+  return {};
+}
+
+InfoResult PosixFileIo::pathInfo(const std::string& path, bool followLinks) {
+  struct ::stat status {};
+  const int done = retryInterrupted([&] {
+    return followLinks ? calls_.stat(path.c_str(), &status) : calls_.lstat(path.c_str(), &status);
+  });
+  if (done != 0) return failed<InfoResult>();
+  InfoResult result;
+  result.info = infoOf(status);
+  return result;
+}
+
+// --- Output files ---
+
+OpenResult PosixFileIo::createTemporary(const std::string& path, NewFilePermissions permissions) {
+  removeTemporariesOnSignals();
+  // Noted before it exists: unlinking a name not yet made costs nothing.
+  notePending(path);
+  // O_EXCL: a name that exists, even as a link planted there, is never opened.
+  const mode_t mode = permissions == NewFilePermissions::privateToUser ? 0600 : 0666;
+  const int fd = retryInterrupted([&] {
+    return calls_.open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  });
+  if (fd < 0) {
+    const int error = errno;
+    clearPending(path);
+    return failed<OpenResult>(error);
+  }
+  OpenResult opened;
+  opened.handle = FileHandle(fd);
+  return opened;
+}
+
+IoResult PosixFileIo::keepPermissions(FileHandle file, const FileInfo& like) {
+  const auto mode = static_cast<mode_t>(like.permissions & 07777);
+  if (retryInterrupted([&] { return calls_.fchmod(fdOf(file), mode); }) != 0) return systemError();
+  return {};
+}
+
+IoResult PosixFileIo::moveIntoPlace(const std::string& from, const std::string& to) {
+  if (retryInterrupted([&] { return calls_.rename(from.c_str(), to.c_str()); }) != 0) {
+    return systemError();
+  }
+  clearPending(from);
+  return {};
+}
+
+IoResult PosixFileIo::remove(const std::string& path) {
+  const int done = calls_.unlink(path.c_str());
+  const int error = errno;
+  clearPending(path);
+  if (done != 0) return systemError(error);
+  return {};
+}
+
+OpenResult PosixFileIo::openWriteThrough(const std::string& path) {
+  // O_NONBLOCK makes a FIFO without a reader fail (ENXIO) instead of waiting for one; once open,
+  // writes block again.
+  const int fd = retryInterrupted(
+      [&] { return calls_.open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (fd < 0) return failed<OpenResult>();
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  OpenResult opened;
+  opened.handle = FileHandle(fd);
+  return opened;
+}
+
+FileHandle PosixFileIo::standardOutput() {
+  return FileHandle(STDOUT_FILENO);
+}
+
+// --- Journals ---
+
+JournalOpenResult PosixFileIo::openJournal(const std::string& path, JournalAccess access) {
+  // Never through a link, never blocking on a FIFO, never a controlling terminal.
+  constexpr int kSafe = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  JournalOpenResult result;
+  // Looked at before it is opened: a device is never opened, whatever opening it would do.
+  struct ::stat status {};
+  if (retryInterrupted([&] { return calls_.lstat(path.c_str(), &status); }) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    result.info = infoOf(status);
+    static_cast<IoResult&>(result) =
+        S_ISLNK(status.st_mode) ? errorOf(ELOOP, IoError::isLink) : errorOf(0, IoError::notAFile);
+    return result;
+  }
+  int fd = -1;
+  if (access == JournalAccess::read) {
+    fd = retryInterrupted([&] { return calls_.open(path.c_str(), O_RDONLY | kSafe); });
+  } else {
+    // Created exclusively first, so that the caller learns that the folder changed; a journal
+    // removed between the two opens is created on the next round.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+      fd = retryInterrupted([&] {
+        return calls_.open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | kSafe, 0600);
+      });
+      if (fd >= 0) {
+        result.created = true;
+      } else if (errno == EEXIST) {
+        fd = retryInterrupted([&] { return calls_.open(path.c_str(), O_RDWR | O_APPEND | kSafe); });
+        if (fd < 0 && errno == ENOENT) continue;
+      }
+      break;
+    }
+  }
+  if (fd < 0) {
+    const int error = errno;
+    static_cast<IoResult&>(result) = systemError(error);
+    // Say what stands in the way, put there since the look: a link, a FIFO, a folder.
+    if (error != ENOENT &&
+        retryInterrupted([&] { return calls_.lstat(path.c_str(), &status); }) == 0) {
+      result.info = infoOf(status);
+      if (result.info.type == FileType::symlink) {
+        static_cast<IoResult&>(result) = errorOf(ELOOP, IoError::isLink);
+      } else if (result.info.type != FileType::regular) {
+        static_cast<IoResult&>(result) = errorOf(0, IoError::notAFile);
+      }
+    }
+    result.created = false;
+    return result;
+  }
+  if (retryInterrupted([&] { return calls_.fstat(fd, &status); }) != 0) {
+    static_cast<IoResult&>(result) = systemError();
+    calls_.close(fd);
+    return result;
+  }
+  result.info = infoOf(status);
+  if (result.info.type != FileType::regular || !result.info.ownedByUser) {
+    static_cast<IoResult&>(result) = result.info.type != FileType::regular
+                                         ? errorOf(0, IoError::notAFile)
+                                         : errorOf(0, IoError::notOwned);
+    calls_.close(fd);
+    result.created = false;
+    return result;
+  }
+  result.handle = FileHandle(fd);
+  return result;
+}
+
+// --- Folders ---
+
+ListResult PosixFileIo::listFolder(const std::string& path) {
+  DIR* folder = ::opendir(path.c_str());
+  if (folder == nullptr) return failed<ListResult>();
+  ListResult result;
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") result.names.push_back(name);
+  }
+  const int error = errno;
+  ::closedir(folder);
+  if (error != 0) return failed<ListResult>(error);
+  return result;
+}
+
+IoResult PosixFileIo::createFolder(const std::string& path) {
+  std::filesystem::path partial;
+  for (const auto& part : std::filesystem::path(path)) {
+    partial /= part;
+    if (partial == partial.root_path()) continue;
+    if (retryInterrupted([&] { return calls_.mkdir(partial.c_str(), 0700); }) != 0 &&
+        errno != EEXIST) {
+      return systemError();
+    }
+  }
+  return {};
+}
+
+IoResult PosixFileIo::flushFolder(const std::string& path) {
+  const int fd = retryInterrupted(
+      [&] { return calls_.open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd < 0) return systemError();
+  IoResult result;
+  if (retryInterrupted([&] { return calls_.fsync(fd); }) != 0) result = systemError();
+  if (calls_.close(fd) != 0 && errno != EINTR && result.ok()) result = systemError();
+  return result;
+}
+
+std::string PosixFileIo::stateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  // Relative values are to be ignored, as if unset.
+  if (state != nullptr && state[0] == '/')
+    return (std::filesystem::path(state) / "zentrax").string();
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return (std::filesystem::path(home) / ".local" / "state" / "zentrax").string();
+  }
+  return {};
+}
+
+// --- The rest ---
+
+UtcTime PosixFileIo::utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+IoResult PosixFileIo::failure(IoError error) {
+  return errorOf(errnoFor(error), error);
+}
+
+FileIo& systemFileIo() {
+  static PosixFileIo io;
+  return io;
+}
+
+}  // namespace zentrax
