@@ -181,8 +181,9 @@ class Driver:
 
     def find_window(self):
         def search():
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + TITLE + "$"],
-                                    env=self.session.env, capture_output=True, text=True)
+            result = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--name", "^" + TITLE + "$"],
+                env=self.session.env, capture_output=True, text=True)
             ids = result.stdout.split()
             return ids[-1] if ids else None
 
@@ -348,14 +349,13 @@ def run(args):
         wrong = [f"0x{at:X}: {patched[at]:02X}, expected {expected[at]:02X}"
                  for at in range(len(original)) if patched[at] != expected[at]]
         check(not wrong, "file after the patch: " + "; ".join(wrong[:20]))
-        window = driver.texts()
-        check(window["controls"]["301"]["text"] == "",
-              f"pending edits after the patch: {window['controls']['301']['text']!r}")
-        check(window["controls"]["306"]["text"] != "", "no restore point listed after the patch")
+        driver.settles("pending edits after the patch", lambda: driver.control(301), "")
+        driver.wait_for("the patch's restore point in the list", lambda: driver.control(306))
 
-        # "undo last patch" brings the file back.
+        # "undo last patch" brings the file back, with or without a word about it.
         driver.click(PLACES["undo last patch"])
-        time.sleep(1)
+        driver.wait_for("the undo",
+                        lambda: driver.peek("dialog") or rom_path.read_bytes() == original)
         if driver.peek("dialog") is not None:
             driver.screenshot("undone")
             driver.dismiss()
