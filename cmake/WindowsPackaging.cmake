@@ -6,8 +6,11 @@ foreach(program zentrax-stats zentrax-editor)
   endif()
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+set(packaged_documents README.md)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
+  # .txt: Windows opens it with a double click.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+  list(APPEND packaged_documents LICENSE.txt)
 endif()
 
 set(CPACK_PACKAGE_NAME zentrax)
@@ -17,3 +20,11 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME zentrax-${PROJECT_VERSION}-windows-x64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+if(ZENTRAX_BUILD_TESTS)
+  list(JOIN packaged_documents " " documents)
+  add_test(NAME packaging.zip_runs_zentrax_stats
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/packaging/zip_check.sh
+                   ${PROJECT_BINARY_DIR}/CPackConfig.cmake "${documents}"
+                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+endif()

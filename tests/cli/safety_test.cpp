@@ -1,8 +1,10 @@
 // What keeps the user's values and files safe: restore points with history and undo, the outputs
 // a command may and may not write, standard input and output, and the warnings of set.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -123,7 +125,8 @@ TEST_F(SafetyTest, AFailedRollbackNamesWhatTheFileHoldsAndUndoFinishesTheJob) {
   const test::RunResult run = runTool({"set", rom, "base_top_speed=1", "ai_accel.car1.red=2"}, io);
   EXPECT_EQ(run.status, kExitWriteFailed);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "zentrax-stats: " + rom + ": write failed: Input/output error\n" +
+  EXPECT_EQ(run.err, "zentrax-stats: " + rom +
+                         ": write failed: " + systemFileIo().failure(IoError::io).message + "\n" +
                          "zentrax-stats: " + rom + " now holds:\n  base_top_speed: 1\n" +
                          "  ai_accel.car1.red: " +
                          std::to_string(original[test::kAi + 2] | original[test::kAi + 3] << 8) +
@@ -166,13 +169,17 @@ TEST_F(SafetyTest, OutputTargets) {
       return t.path("out");
     };
   };
+#ifndef _WIN32
   auto symlink = [](const std::string& to) {
     return [to](SafetyTest& t) {
       std::filesystem::create_symlink(t.path(to), t.path("out"));
       return t.path("out");
     };
   };
+#endif
   const Case cases[] = {
+  // FIFOs and symbolic links are POSIX's; Windows has neither as users meet them.
+#ifndef _WIN32
       {"FIFO without a reader",
        [](SafetyTest& t) {
          EXPECT_EQ(::mkfifo(t.path("out").c_str(), 0600), 0);
@@ -190,6 +197,7 @@ TEST_F(SafetyTest, OutputTargets) {
        {"export", "ROM", "-o", "OUT"},
        kExitOk,
        nullptr},
+#endif
       {"read-only file",
        [](SafetyTest& t) {
          t.put("out", std::string("old"));
@@ -204,21 +212,25 @@ TEST_F(SafetyTest, OutputTargets) {
        {"set", "ROM", "base_top_speed=1", "--ips", "OUT"},
        kExitOutputFailed,
        "the output is the same file as an input"},
+#ifndef _WIN32
       {"the ROM by symlink",
        symlink("game.nes"),
        {"export", "ROM", "-o", "OUT"},
        kExitOutputFailed,
        "the output is the same file as an input"},
+#endif
       {"the document by hard link",
        hardLink("stats.json"),
        {"import", "ROM", "DOC", "--bps", "OUT"},
        kExitOutputFailed,
        "the output is the same file as an input"},
+#ifndef _WIN32
       {"the document by symlink",
        symlink("stats.json"),
        {"import", "ROM", "DOC", "--ips", "OUT"},
        kExitOutputFailed,
        "the output is the same file as an input"},
+#endif
       {"standard output",
        [](SafetyTest&) { return std::string("-"); },
        {"export", "ROM", "-o", "OUT"},
@@ -230,7 +242,10 @@ TEST_F(SafetyTest, OutputTargets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      std::filesystem::remove_all(entry.path());  // each case starts from an empty folder
+      // Each case starts from an empty folder. Windows removes no read-only file.
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);
+      std::filesystem::remove_all(entry.path());
     }
     const std::string romPath = put("game.nes", rom);
     const std::string docPath = put("stats.json", docText);

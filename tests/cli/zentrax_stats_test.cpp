@@ -401,11 +401,14 @@ TEST_F(ZentraxStatsTest, AnEmptyFileGivesAFixedStatusAndMessage) {
 TEST_F(ZentraxStatsTest, AFileLockedByAnotherProgramIsBusy) {
   const RomImage rom = makeRom();
   const std::string romPath = put("game.nes", rom);
-  test::ForeignLock lock(romPath);
-  EXPECT_TRUE(failedWith(runTool({"set", romPath, "base_top_speed=1"}), kExitBusy, "busy"));
-  EXPECT_TRUE(failedWith(runTool({"show", romPath}), kExitBusy, "busy"));
-  EXPECT_TRUE(failedWith(runTool({"set", romPath, "base_top_speed=1", "--ips", path("a.ips")}),
-                         kExitBusy, "busy"));
+  {
+    test::ForeignLock lock(romPath);
+    EXPECT_TRUE(failedWith(runTool({"set", romPath, "base_top_speed=1"}), kExitBusy, "busy"));
+    EXPECT_TRUE(failedWith(runTool({"show", romPath}), kExitBusy, "busy"));
+    EXPECT_TRUE(failedWith(runTool({"set", romPath, "base_top_speed=1", "--ips", path("a.ips")}),
+                           kExitBusy, "busy"));
+  }
+  // Looked at once the other program is gone: on Windows its lock keeps readers off too.
   EXPECT_TRUE(sameBytes(rom, readFile(romPath)));
 }
 
@@ -415,47 +418,49 @@ TEST_F(ZentraxStatsTest, FailedSystemCallsAreNeverReportedAsSuccess) {
     Fault fault;
     const char* patch;  // nullptr to edit in place, with no restore point: the ROM's calls only
     int status;
-    const char* message;
+    std::string message;
     int lines = 1;  // of stderr
   };
+  // The system's own words for a failure: "Input/output error" on Linux.
+  auto said = [](IoError error) { return systemFileIo().failure(error).message; };
   const Case cases[] = {
       {"open refused",
        {FileOp::openFile, 1, IoError::accessDenied},
        nullptr,
        kExitUnreadable,
-       "access denied: Permission denied"},
+       "access denied: " + said(IoError::accessDenied)},
       {"read fails",
        {FileOp::readAt, 1, IoError::io},
        nullptr,
        kExitUnreadable,
-       "cannot read the file: Input/output error"},
+       "cannot read the file: " + said(IoError::io)},
       {"write fails",
        {FileOp::writeAt, 1, IoError::io},
        nullptr,
        kExitWriteFailed,
-       "game.nes: write failed: Input/output error; the file was put back as it was"},
+       "game.nes: write failed: " + said(IoError::io) + "; the file was put back as it was"},
       {"disk full",
        {FileOp::writeAt, 1, IoError::noSpace},
        nullptr,
        kExitWriteFailed,
-       "write failed: No space left on device"},
+       "write failed: " + said(IoError::noSpace)},
       {"flush fails",
        {FileOp::flush, 1, IoError::io},
        nullptr,
        kExitWriteFailed,
-       "cannot flush the written bytes to disk: Input/output error"},
+       "cannot flush the written bytes to disk: " + said(IoError::io)},
       // The bytes reached the disk before the close: the message says what the file holds.
       {"close fails",
        {FileOp::close, 1, IoError::io},
        nullptr,
        kExitWriteFailed,
-       "closing the file failed: Input/output error",
+       "closing the file failed: " + said(IoError::io),
        5},
       {"patch write fails",
        {FileOp::write, 1, IoError::io},
        "--ips",
        kExitOutputFailed,
-       "edit.patch: write failed: Input/output error"},
+       "edit.patch: write failed: " + said(IoError::io)},
       {"patch flush fails",
        {FileOp::flush, 1, IoError::io},
        "--bps",

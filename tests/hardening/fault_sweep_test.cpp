@@ -1,6 +1,10 @@
 // Fails each file operation a patch makes, one at a time, with each kind of fault, and checks what
 // the user was told and what became of the file. It fails the operations of the file seam, so it
 // runs against every implementation of it.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -51,9 +55,14 @@ std::set<std::string> entriesOf(const std::filesystem::path& dir) {
   return names;
 }
 
-// Descriptors this process holds, where the system lists them (Linux): a failed patch must not
-// leave the ROM open (and locked).
+// Descriptors (handles on Windows) this process holds, where the system tells: a failed patch
+// must not leave the ROM open (and locked).
 int openDescriptors() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return static_cast<int>(handles);
+#endif
   std::error_code error;
   std::filesystem::directory_iterator entries("/proc/self/fd", error);
   if (error) return 0;
@@ -134,7 +143,9 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
 std::vector<PatchSubject> subjects() {
   std::vector<PatchSubject> all = {modelPatchSubject()};
   all.push_back(cliSetSubject());
+#ifdef ZENTRAX_SWEEP_EDITOR
   all.push_back(editorPatchSubject());
+#endif
   return all;
 }
 

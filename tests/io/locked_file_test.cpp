@@ -1,8 +1,10 @@
 #include "io/locked_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 
@@ -46,8 +48,13 @@ TEST_F(RomFileTest, ReadsTheWholeFile) {
 
 TEST_F(RomFileTest, ReportsWhyAFileCannotBeRead) {
   const std::string empty = romPath({});
+#ifdef _WIN32
+  const char* device = "NUL";
+#else
+  const char* device = "/dev/zero";
   const std::string fifo = dir_.file("pipe.nes").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
   struct Case {
     const char* name;
     std::string path;
@@ -58,8 +65,10 @@ TEST_F(RomFileTest, ReportsWhyAFileCannotBeRead) {
       {"missing folder", dir_.file("no/game.nes").string(), FileStatus::missing},
       {"directory", dir_.path().string(), FileStatus::notAFile},
       {"empty file", empty, FileStatus::empty},
+#ifndef _WIN32
       {"FIFO, which must not hang the open", fifo, FileStatus::notAFile},
-      {"character device", "/dev/zero", FileStatus::notAFile},
+#endif
+      {"character device", device, FileStatus::notAFile},
   };
   for (const Case& c : cases) {
     RomImage image = {7};
@@ -81,10 +90,13 @@ TEST_F(RomFileTest, AFileOfTwoGibibytesIsRefusedWithoutReadingIt) {
 
 TEST_F(RomFileTest, AFileLockedByAnotherProcessIsBusy) {
   const std::string path = romPath(makeRom());
-  test::ForeignLock lock(path);
-  RomImage image;
-  EXPECT_EQ(readWholeFile(path, image).status, FileStatus::busy);
-  EXPECT_EQ(patchRom(path, StatValues{}).status, FileStatus::busy);
+  {
+    test::ForeignLock lock(path);
+    RomImage image;
+    EXPECT_EQ(readWholeFile(path, image).status, FileStatus::busy);
+    EXPECT_EQ(patchRom(path, StatValues{}).status, FileStatus::busy);
+  }
+  // Looked at once the other process is gone: on Windows its lock keeps readers off too.
   EXPECT_TRUE(sameBytes(makeRom(), readFile(path)));
 }
 

@@ -1,8 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #include <functional>
@@ -20,11 +24,24 @@ using test::writeFile;
 const RomImage kOld = {1, 2, 3};
 const RomImage kNew = {'n', 'e', 'w', '\n'};
 
+#ifndef _WIN32
 mode_t modeOf(const std::string& path, bool follow = true) {
   struct ::stat info {};
   EXPECT_EQ(follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info), 0) << path;
   return info.st_mode;
 }
+#endif
+
+FileType typeOf(const std::string& path) {
+  return systemFileIo().pathInfo(path, true).info.type;
+}
+
+#ifdef _WIN32
+// A device of every Windows, written by name.
+const char* const kDevice = "NUL";
+#else
+const char* const kDevice = "/dev/null";
+#endif
 
 struct Target {
   const char* name;
@@ -48,6 +65,7 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
        },
        FileStatus::ok,
        [](const TempDir&, const std::string& target) { EXPECT_EQ(readFile(target), kNew); }},
+#ifndef _WIN32
       {"existing file keeps its mode",
        [](const TempDir& dir, auto&) {
          const std::string path = dir.file("out.ips").string();
@@ -60,15 +78,20 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
          EXPECT_EQ(readFile(target), kNew);
          EXPECT_EQ(modeOf(target) & 07777, 0640u);
        }},
+#endif
       {"read-only file is refused",
        [](const TempDir& dir, auto&) {
          const std::string path = dir.file("out.ips").string();
          writeFile(path, kOld);
-         ::chmod(path.c_str(), 0444);
+         // A read-only attribute on Windows.
+         std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::group_read |
+                                                std::filesystem::perms::others_read);
          return path;
        },
        FileStatus::accessDenied,
        [](const TempDir&, const std::string& target) { EXPECT_EQ(readFile(target), kOld); }},
+#ifndef _WIN32
       {"symlink: its target is replaced, the link stays",
        [](const TempDir& dir, auto&) {
          writeFile(dir.file("real.ips"), kOld);
@@ -80,6 +103,7 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
          EXPECT_TRUE(S_ISLNK(modeOf(target, false)));
          EXPECT_EQ(readFile(dir.file("real.ips")), kNew);
        }},
+#endif
       {"same as an input by a hard link",
        [](const TempDir& dir, std::vector<std::string>& inputs) {
          writeFile(dir.file("game.nes"), kOld);
@@ -91,6 +115,7 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
        [](const TempDir& dir, const std::string&) {
          EXPECT_EQ(readFile(dir.file("game.nes")), kOld);
        }},
+#ifndef _WIN32
       {"same as an input by a symlink",
        [](const TempDir& dir, std::vector<std::string>& inputs) {
          writeFile(dir.file("game.nes"), kOld);
@@ -110,9 +135,12 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
        },
        FileStatus::openFailed,
        [](const TempDir&, const std::string& target) { EXPECT_TRUE(S_ISFIFO(modeOf(target))); }},
+#endif
       {"device is written through, never replaced",
-       [](const TempDir&, auto&) { return std::string("/dev/null"); }, FileStatus::ok,
-       [](const TempDir&, const std::string& target) { EXPECT_TRUE(S_ISCHR(modeOf(target))); }},
+       [](const TempDir&, auto&) { return std::string(kDevice); }, FileStatus::ok,
+       [](const TempDir&, const std::string& target) {
+         EXPECT_EQ(typeOf(target), FileType::device);
+       }},
       {"directory", [](const TempDir& dir, auto&) { return dir.path().string(); },
        FileStatus::notAFile, [](const TempDir&, const std::string&) {}},
   };
@@ -130,6 +158,18 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
   }
 }
 
+#ifdef _WIN32
+TEST(OutputFile, AReplacedFileKeepsItsHiddenAttribute) {
+  TempDir dir;
+  const std::string path = dir.file("out.ips").string();
+  writeFile(path, kOld);
+  const std::wstring name = std::filesystem::path(path).native();
+  ASSERT_TRUE(::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(writeOutputFile(path, kNew, {}).ok());
+  EXPECT_EQ(readFile(path), kNew);
+  EXPECT_NE(::GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+#else
 TEST(OutputFile, AFifoWithAReaderGetsTheBytes) {
   TempDir dir;
   const std::string path = dir.file("pipe").string();
@@ -179,6 +219,7 @@ TEST(OutputFile, ASignalRemovesTheTemporaryFile) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
 }
+#endif
 
 }  // namespace
 }  // namespace zentrax

@@ -1,10 +1,14 @@
 #include "io/restore_points.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include "faulty_file_io.h"
 #include "io/rom_stats.h"
@@ -230,6 +234,9 @@ TEST_F(RestorePointTest, OnlyTheNewestPointsAreKept) {
   EXPECT_EQ(list.back().number, 3);
 }
 
+// Windows lets no other program rename or delete a ROM opened for writing, which shares
+// nothing: a file cannot be put in its place there.
+#ifndef _WIN32
 // Renames another file over the ROM's path once the ROM's bytes are written.
 class ReplacingIo : public ForwardingFileIo {
  public:
@@ -264,23 +271,37 @@ TEST_F(RestorePointTest, AFileReplacedWhileItWasWrittenIsReported) {
   ASSERT_EQ(outcome.nowHolding.size(), 1u);
   EXPECT_EQ(outcome.nowHolding[0], std::make_pair(kBase, std::uint32_t{42}));
 }
+#endif
 
 TEST(RomLocks, ParallelReadersAllSucceedAndAWriterIsRefusedWhileOneReads) {
   TempDir dir;
   const std::string path = dir.file("game.nes").string();
   writeFile(path, makeRom());
+  auto readRepeatedly = [&path] {
+    bool ok = true;
+    for (int round = 0; round < 20 && ok; ++round) {
+      RomStats stats;
+      ok = readRomStats(path, stats).ok();
+    }
+    return ok;
+  };
+#ifdef _WIN32
+  // Threads: a share mode holds between any two opens, whichever process makes them.
+  std::atomic<int> failures = 0;
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 20; ++i) {
+    readers.emplace_back([&] {
+      if (!readRepeatedly()) ++failures;
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(failures, 0);
+#else
   std::vector<pid_t> children;
   for (int i = 0; i < 20; ++i) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      bool ok = true;
-      for (int round = 0; round < 20 && ok; ++round) {
-        RomStats stats;
-        ok = readRomStats(path, stats).ok();
-      }
-      ::_exit(ok ? 0 : 1);
-    }
+    if (pid == 0) ::_exit(readRepeatedly() ? 0 : 1);
     children.push_back(pid);
   }
   for (const pid_t pid : children) {
@@ -288,6 +309,7 @@ TEST(RomLocks, ParallelReadersAllSucceedAndAWriterIsRefusedWhileOneReads) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+#endif
 
   LockedFile reader;
   ASSERT_TRUE(reader.open(path, OpenMode::read).ok());
