@@ -67,9 +67,14 @@ int describeWindow(HWND editor) {
   GUITHREADINFO thread{};
   thread.cbSize = sizeof thread;
   GetGUIThreadInfo(GetWindowThreadProcessId(editor, nullptr), &thread);
-  std::string out = "{\"title\": " + quoted(windowText(editor)) + ", \"client\": [" +
-                    std::to_string(client.right) + ", " + std::to_string(client.bottom) + "]";
-  out += ", \"focus\": ";
+  // Built by appending: GCC 12 warns wrongly (-Wrestrict) of a literal + std::string here.
+  std::string out = "{\"title\": ";
+  out += quoted(windowText(editor));
+  out += ", \"client\": [";
+  out += std::to_string(client.right);
+  out += ", ";
+  out += std::to_string(client.bottom);
+  out += "], \"focus\": ";
   out += thread.hwndFocus != nullptr && thread.hwndFocus != editor
              ? std::to_string(GetDlgCtrlID(thread.hwndFocus))
              : std::string("null");
@@ -81,11 +86,18 @@ int describeWindow(HWND editor) {
     if (id == 0) continue;
     if (!first) out += ", ";
     first = false;
-    out += "\"" + std::to_string(id) + "\": {\"class\": " + quoted(className(child)) +
-           ", \"text\": " + quoted(windowText(child)) +
-           ", \"enabled\": " + (IsWindowEnabled(child) ? "true" : "false") + "}";
+    out += "\"";
+    out += std::to_string(id);
+    out += "\": {\"class\": ";
+    out += quoted(className(child));
+    out += ", \"text\": ";
+    out += quoted(windowText(child));
+    out += ", \"enabled\": ";
+    out += IsWindowEnabled(child) ? "true" : "false";
+    out += "}";
   }
-  print(out + "}}\n");
+  out += "}}\n";
+  print(out);
   return 0;
 }
 
@@ -128,10 +140,20 @@ int describeDialog(HWND editor) {
     const std::wstring type = className(child);
     if (type == L"Static" && GetParent(child) == search.found) text += windowText(child);
     if (!controls.empty()) controls += ", ";
-    controls += "[" + quoted(type) + ", " + quoted(windowText(child)) + "]";
+    controls += "[";
+    controls += quoted(type);
+    controls += ", ";
+    controls += quoted(windowText(child));
+    controls += "]";
   }
-  print("{\"title\": " + quoted(windowText(search.found)) + ", \"text\": " + quoted(text) +
-        ", \"controls\": [" + controls + "]}\n");
+  std::string out = "{\"title\": ";
+  out += quoted(windowText(search.found));
+  out += ", \"text\": ";
+  out += quoted(text);
+  out += ", \"controls\": [";
+  out += controls;
+  out += "]}\n";
+  print(out);
   return 0;
 }
 
