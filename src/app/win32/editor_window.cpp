@@ -602,11 +602,6 @@ void EditorWindow::setButtonEnabled(ControlId id, bool enabled) {
   if (HWND button = control(id)) EnableWindow(button, enabled ? TRUE : FALSE);
 }
 
-bool EditorWindow::buttonEnabled(ControlId id) const {
-  HWND button = control(id);
-  return button != nullptr && IsWindowEnabled(button) != FALSE;
-}
-
 void EditorWindow::setFieldLook(int stat, FieldTint tint, std::string_view toolTip) {
   if (stat < 0 || stat >= kStatCount) return;
   FieldLook& look = looks_[static_cast<std::size_t>(stat)];

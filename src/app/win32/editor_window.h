@@ -61,9 +61,7 @@ class EditorWindow {
   void setText(ControlId id, std::string_view text);
   // The lines of a panel.
   void setLines(ControlId panel, const std::vector<std::string>& lines);
-  std::wstring panelText(ControlId panel) const;
   void setButtonEnabled(ControlId id, bool enabled);
-  bool buttonEnabled(ControlId id) const;
   void setFieldLook(int stat, FieldTint tint, std::string_view toolTip);
   // Where the field's arrows stand: at 0 the down arrow, at the slot's top the up arrow, stops.
   void setFieldPosition(int stat, std::uint32_t value);
@@ -88,6 +86,7 @@ class EditorWindow {
   // Enter and Return press the focused button, as Space does.
   bool pressFocusedButton(const MSG& message);
   HWND control(ControlId id) const;
+  std::wstring panelText(ControlId panel) const;
   // The brush of a tint, made on first use for the current window colour.
   HBRUSH tintBrush(std::size_t tint);
   int statOf(HWND field) const;
