@@ -25,3 +25,6 @@ scripts/install-deps.sh windows
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs"
+# Every command through the Linux program and through the Windows one: the same bytes out.
+ci_build=$(cmake --preset ci | sed -n 's/^-- Build files have been written to: //p')
+tests/cli/same_on_windows.sh "$ci_build/bin/zentrax-stats" build-windows

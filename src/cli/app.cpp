@@ -32,10 +32,10 @@ void addPatchOptions(CLI::App& command, PatchOptions& patch) {
 }
 
 std::string restorePointHelp() {
-  return "set, import and undo record a restore point before they change a file: its values\n"
-         "before and after, in $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset),\n"
-         "the newest " +
-         std::to_string(kMaxRestorePoints) + " per file.";
+  return std::string(
+             "set, import and undo record a restore point before they change a file: its "
+             "values\nbefore and after, in ") +
+         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) + " per file.";
 }
 
 // The options of every command, filled in by the parse.

@@ -137,7 +137,7 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
     // Where the points go is the one thing the user can fix.
     const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
     console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
-                << (folder.empty() ? std::string("neither XDG_STATE_HOME nor HOME is set")
+                << (folder.empty() ? std::string(kNoStateFolder)
                                    : "restore points go to " + folder.string())
                 << ")\n";
     return exitCodeFor(outcome.result.status);

@@ -14,6 +14,17 @@ namespace zentrax {
 
 inline constexpr const char* kProgram = "zentrax-stats";
 
+// Where restore points go, as the help says it, and why there is no such folder.
+#ifdef _WIN32
+inline constexpr const char* kStateFolderHelp = "%LOCALAPPDATA%\\zentrax\\";
+inline constexpr const char* kNoStateFolder =
+    "LOCALAPPDATA is not set and Windows knows no local application data folder";
+#else
+inline constexpr const char* kStateFolderHelp =
+    "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset)";
+inline constexpr const char* kNoStateFolder = "neither XDG_STATE_HOME nor HOME is set";
+#endif
+
 // Where a command writes and reads: results to out, failures and warnings as lines on err.
 struct Console {
   std::istream& in;

@@ -243,8 +243,9 @@ TEST_F(SafetyTest, OutputTargets) {
     SCOPED_TRACE(c.name);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
       // Each case starts from an empty folder. Windows removes no read-only file.
+      std::error_code ignored;  // a link to nowhere has no permissions to change
       std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add);
+                                   std::filesystem::perm_options::add, ignored);
       std::filesystem::remove_all(entry.path());
     }
     const std::string romPath = put("game.nes", rom);

@@ -62,8 +62,10 @@ TempDir::~TempDir() {
                                std::filesystem::perm_options::add, ignored);
 #ifdef _WIN32
   // Windows removes no read-only file.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator entry(path_, error), end;
+       !error && entry != end; entry.increment(error)) {
+    std::filesystem::permissions(entry->path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ignored);
   }
 #endif

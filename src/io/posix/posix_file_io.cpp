@@ -403,6 +403,11 @@ ListResult PosixFileIo::listFolder(const std::string& path) {
 }
 
 IoResult PosixFileIo::createFolder(const std::string& path) {
+  // Mostly its parents are there: they are made only when it cannot be.
+  if (retryInterrupted([&] { return calls_.mkdir(path.c_str(), 0700); }) == 0 || errno == EEXIST) {
+    return {};
+  }
+  if (errno != ENOENT) return systemError();
   std::filesystem::path partial;
   for (const auto& part : std::filesystem::path(path)) {
     partial /= part;
