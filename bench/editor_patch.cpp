@@ -5,29 +5,27 @@
 #include <QApplication>
 #include <QPushButton>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "editor/controls.h"
-#include "editor/editor_dialogs.h"
 #include "editor/editor_window.h"
+#include "editor/widget_dialogs.h"
 
 namespace {
 
 class AnswerDialogs final : public zentrax::editor::EditorDialogs {
  public:
-  explicit AnswerDialogs(QString path) : path_(std::move(path)) {}
-  QString openRomPath(const QString&, const QString&, const QString&, const QString&) override {
+  explicit AnswerDialogs(std::string path) : path_(std::move(path)) {}
+  zentrax::editor::FileName askFileName(const zentrax::editor::FileDialogSetup&) override {
     return path_;
   }
-  QString saveFilePath(const QString&, const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  QString openDocumentPath(const QString&, const QString&, const QString&) override { return {}; }
-  void message(const QString& title, const QString& text) override {
-    std::printf("%s: %s\n", qPrintable(title), qPrintable(text));
+  void showMessage(const zentrax::editor::Message& message) override {
+    std::printf("%s: %s\n", message.title.c_str(), message.text.c_str());
   }
 
  private:
-  QString path_;
+  std::string path_;
 };
 
 }  // namespace
@@ -38,7 +36,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  AnswerDialogs dialogs(QString::fromLocal8Bit(argv[1]));
+  AnswerDialogs dialogs(argv[1]);
   zentrax::editor::EditorWindow window(dialogs);
   using zentrax::editor::kPatchButton;
   using zentrax::editor::kViewButton;

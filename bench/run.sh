@@ -62,6 +62,59 @@ else
   echo "start-up on X: Xvfb is not installed; skipped"
 fi
 
+# What a long history costs a write: `set` of all 60 stats, and the editor's patch, on a ROM
+# whose journal holds 200 points against the same on a ROM with none, in turn, run by run; the
+# median of the pairs' ratios. Each run writes other values than the one before, so that each
+# records a point.
+hist_runs=${HISTORY_RUNS:-$runs}
+paired_ratio() {
+  local label=$1 full=$2 empty=$3 i start mid end
+  rm -f "$tmp/ratios"
+  for i in $(seq "$hist_runs"); do
+    values=$(set_values "$i")
+    rm -rf "$tmp/empty-state"
+    start=$(date +%s%N)
+    "$full" "$i" >/dev/null 2>&1
+    mid=$(date +%s%N)
+    "$empty" "$i" >/dev/null 2>&1
+    end=$(date +%s%N)
+    awk -v a=$((mid - start)) -v b=$((end - mid)) 'BEGIN { printf "%.4f\n", a / b }' >>"$tmp/ratios"
+  done
+  printf "%s with a 200-point history: %sx the same with none (median of %d pairs; target at most 1.25x)\n" \
+    "$label" "$(median <"$tmp/ratios")" "$hist_runs"
+}
+full_rom="$tmp/full.nes"
+empty_rom="$tmp/empty.nes"
+"$build/tests/make_test_rom" "$full_rom"
+"$build/tests/make_test_rom" "$empty_rom"
+# All 60 stats, to values that differ from the run before.
+names=$("$build/bin/zentrax-stats" show "$full_rom" --json | sed -n 's/^ *"\([^"]*\)": \([0-9]*\),\{0,1\}$/\1/p')
+values_0=$(echo "$names" | awk '{ printf "%s=%d ", $1, (NR * 37) % 200 + 1 }')
+values_1=$(echo "$names" | awk '{ printf "%s=%d ", $1, (NR * 37) % 200 + 2 }')
+set_values() { if [ $(($1 % 2)) -eq 0 ]; then echo "$values_0"; else echo "$values_1"; fi; }
+for i in $(seq 200); do
+  # shellcheck disable=SC2046
+  XDG_STATE_HOME="$tmp/full-state" "$build/bin/zentrax-stats" set "$full_rom" $(set_values "$i") >/dev/null
+done
+set_full() {
+  # shellcheck disable=SC2086
+  XDG_STATE_HOME="$tmp/full-state" "$build/bin/zentrax-stats" set "$full_rom" $values
+}
+set_empty() {
+  # shellcheck disable=SC2086
+  XDG_STATE_HOME="$tmp/empty-state" "$build/bin/zentrax-stats" set "$empty_rom" $values
+}
+paired_ratio "zentrax-stats set of all 60 stats" set_full set_empty
+patch_full() {
+  XDG_STATE_HOME="$tmp/full-state" QT_QPA_PLATFORM=offscreen \
+    "$build/bench/bench_editor_patch" "$full_rom" "$tmp/no-marker"
+}
+patch_empty() {
+  XDG_STATE_HOME="$tmp/empty-state" QT_QPA_PLATFORM=offscreen \
+    "$build/bench/bench_editor_patch" "$empty_rom" "$tmp/no-marker"
+}
+paired_ratio "the editor's patch" patch_full patch_empty
+
 # System calls on the ROM file alone: one patch through the editor's own actions, and one
 # `zentrax-stats set` of all 60 stats.
 if ! command -v strace >/dev/null; then
@@ -115,3 +168,4 @@ assignments=$("$build/bin/zentrax-stats" show "$rom" --json |
 # shellcheck disable=SC2086
 strace -f -qq -o "$tmp/trace" -P "$rom" "$build/bin/zentrax-stats" set "$rom" $assignments >/dev/null
 summarise "zentrax-stats set of all 60 stats" 0 "$tmp/trace"
+

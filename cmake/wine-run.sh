@@ -1,8 +1,10 @@
 #!/bin/sh
 # wine-run.sh PREFIX [PROGRAM [ARG...]]: runs a Windows program under Wine, in the Wine prefix
 # PREFIX (created on first use, once, however many runs start together; without a program the
-# prefix is only made ready). Wine's own messages are silenced unless ZENTRAX_WINEDEBUG says
-# otherwise (a WINEDEBUG value, e.g. err+all); a UTF-8 locale keeps non-ASCII file names intact.
+# prefix is only made ready). Wine's own messages are silenced, since even a sound start prints
+# some of them (no display, no service manager yet) into the output the tests compare; set
+# ZENTRAX_WINEDEBUG to a WINEDEBUG value (err+all) to see them. A UTF-8 locale keeps non-ASCII
+# file names intact.
 set -e
 prefix=$1
 shift

@@ -73,9 +73,11 @@ int cliArgs(const std::uint8_t* data, std::size_t size) {
   if (size == 0) args.clear();
 
   DeniedFileIo io;
+  // "-" reads standard input in several commands: an empty one, never the fuzzer's own.
+  std::istringstream in;
   std::ostringstream out;
   std::ostringstream err;
-  const int status = runZentraxStats(args, out, err, io);
+  const int status = runZentraxStats(args, in, out, err, io);
   FUZZ_CHECK(status >= 0 && status <= 255);
   // A failure the user is not told about is no better than a silent success.
   if (status != 0) {

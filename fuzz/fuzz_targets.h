@@ -17,4 +17,7 @@ int statLayout(const std::uint8_t* data, std::size_t size);
 // The input is a zentrax-stats command line, its arguments separated by NUL bytes.
 int cliArgs(const std::uint8_t* data, std::size_t size);
 
+// The input is journal text; its first byte says where the older segment ends.
+int journalRecord(const std::uint8_t* data, std::size_t size);
+
 }  // namespace zentrax::fuzz

@@ -90,3 +90,8 @@ cmdline cli_args set_help set --help
 cmdline cli_args export_to_file export game.nes -o stats.json
 cmdline cli_args import import game.nes stats.json
 cmdline cli_args diff diff a.nes b.nes
+
+# Journal seeds (fuzz/corpus/journal_record/) are journals that zentrax-stats wrote on a synthetic
+# image (set, set, undo), with a first byte that splits them into two segments, and a few
+# damaged copies of them (a cut tail, an unknown stat, a duplicate point); they are kept as
+# written, since their records carry checksums.

@@ -24,6 +24,7 @@ constexpr Target kTargets[] = {
     {"field_text", fieldText},
     {"stat_layout", statLayout},
     {"cli_args", cliArgs},
+    {"journal_record", journalRecord},
 };
 
 std::vector<std::uint8_t> readInput(const fs::path& path) {

@@ -1,30 +1,42 @@
 #!/usr/bin/env bash
-# Installs from Debian's packages whatever the build and the tests need and the machine lacks.
-# `install-deps.sh windows` installs what the Windows build needs instead: the MinGW-w64 cross
-# compiler, GoogleTest's sources and Wine to run the tests.
+# Installs from Debian's packages whatever the named groups need and the machine lacks.
+# Usage: install-deps.sh [GROUP...]; with no group, every group but windows (which the test
+# command's windows stage installs itself).
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config
-  libgtest-dev libgmock-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
-  libcli11-dev nlohmann-json3-dev nettle-dev
-  clang-14 libclang-rt-14-dev clang-format-14
-  strace xvfb
-  desktop-file-utils dpkg-dev file
+# Each group is what one use of the source tree needs; a new use adds a group of its own.
+declare -A groups=(
+  # Building both programs (scripts/run-editor.sh, the README's release build).
+  [editor]="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
+            libcli11-dev nlohmann-json3-dev nettle-dev"
+  # The tests, the format check, the packaging checks and the shells whose completions are
+  # checked.
+  [tests]="libgtest-dev libgmock-dev clang-format-14 strace xvfb
+           desktop-file-utils dpkg-dev file lintian appstream zsh fish"
+  # The fuzz targets (clang's libFuzzer).
+  [fuzz]="clang-14 libclang-rt-14-dev"
+  # The Windows build (the windows preset): the MinGW-w64 cross compiler, GoogleTest's sources
+  # to build with it, the header-only libraries, and Wine to run the tests; for the Windows
+  # editor, ImageMagick to draw its icon, and for its driver test a virtual X server with a
+  # window manager, xdotool to type and click, and screenshots. Installed by scripts/test.sh's
+  # windows stage, when it runs, not with every group.
+  [windows]="cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
+             wine wine64
+             imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils"
 )
-if [ "${1:-}" = windows ]; then
-  packages=(
-    cmake make
-    g++-mingw-w64-x86-64-posix googletest
-    libcli11-dev nlohmann-json3-dev
-    wine wine64
-    # The Windows editor: its icon is drawn with ImageMagick; its driver test runs it on a
-    # virtual X server with a window manager, types and clicks with xdotool, and keeps
-    # screenshots.
-    imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils
-  )
-fi
+all_groups=(editor tests fuzz)
+
+wanted=("$@")
+[ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
+packages=()
+for group in "${wanted[@]}"; do
+  if [ -z "${groups[$group]+set}" ]; then
+    echo "install-deps.sh: no group \"$group\"; the groups are ${all_groups[*]}" >&2
+    exit 2
+  fi
+  read -r -a list <<<"$(echo ${groups[$group]})"
+  packages+=("${list[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Builds the programs into build/bin/ and starts the editor.
+# Installs what building the programs needs, builds the editor alone into build/bin/ and starts
+# it with the given arguments.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh editor
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
-if [ -x build/bin/zentrax-editor ]; then
-  exec build/bin/zentrax-editor "$@"
-fi
-exec build/bin/zentrax-stats --help
+cmake --build --preset editor -j "$(nproc)"
+exec build/bin/zentrax-editor "$@"

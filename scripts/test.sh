@@ -1,30 +1,136 @@
 #!/usr/bin/env bash
-# Checks the formatting of the sources and tests; builds everything with warnings as errors and
-# runs every test; then the whole suite again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then a short bounded run of each fuzz target; then the Windows
-# build, cross-compiled with MinGW-w64, and its tests under Wine.
-set -euo pipefail
+# Installs what is missing, then runs each stage in turn and prints one line per stage: the
+# format check of the sources and tests; every test built with warnings as errors (ci); the
+# whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (asan); a short bounded
+# run of each fuzz target (fuzz); the Windows build, cross-compiled with MinGW-w64, with its tests
+# under Wine and every command compared with the Linux program's (windows). Each preset builds in
+# its own folder. The last line is the
+# whole run's count, "N passed, N failed"; the status is 0 only when nothing failed. What each
+# stage printed is in build-logs/STAGE.log.
+# Usage: scripts/test.sh [STAGE...]   (default: every stage)
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+# A stage is a function stage_NAME that runs its checks with its output in its log and sets
+# stage_passed and stage_failed; a new stage is a new function and a new name in this list.
+stages=(format ci asan fuzz windows)
+
+logs=build-logs
+mkdir -p "$logs"
 jobs="$(nproc)"
+# ccache, where installed, makes a second run rebuild only what changed.
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER+set}" ] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+# Nothing a test or script does lands in the user's own state or configuration.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_STATE_HOME="$scratch/state" XDG_CONFIG_HOME="$scratch/config"
 
-echo "== format"
-git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' |
-  xargs -0 clang-format-14 --dry-run -Werror
+# Counts a ctest run from its summary line "N% tests passed, F tests failed out of T".
+count_ctest() {
+  local summary
+  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+  if [ -z "$summary" ]; then
+    stage_failed=$((stage_failed + 1))  # ctest did not get to run
+    return
+  fi
+  local failed total
+  failed=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
+  total=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$summary")
+  stage_passed=$((stage_passed + total - failed))
+  stage_failed=$((stage_failed + failed))
+}
 
-for preset in ci asan fuzz; do
-  echo "== $preset"
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+# Configures, builds and tests one preset; a build that fails counts as one failed check.
+preset_stage() {
+  local preset=$1 log=$2
+  if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs"; } >"$log" 2>&1
+  then
+    stage_failed=1
+    return
+  fi
+  ctest --preset "$preset" -j "$jobs" >>"$log" 2>&1
+  count_ctest "$log"
+}
+
+stage_format() {
+  if git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' |
+    xargs -0 clang-format-14 --dry-run -Werror >"$1" 2>&1; then
+    stage_passed=1
+  else
+    stage_failed=1
+  fi
+}
+stage_ci() { preset_stage ci "$1"; }
+stage_asan() { preset_stage asan "$1"; }
+stage_fuzz() { preset_stage fuzz "$1"; }
+
+# The Windows build's packages are installed here, only when the stage runs.
+stage_windows() {
+  local log=$1
+  if ! { scripts/install-deps.sh windows && cmake --preset windows &&
+    cmake --build --preset windows -j "$jobs"; } >"$log" 2>&1; then
+    stage_failed=1
+    return
+  fi
+  # Wine itself now and then fails to start a program: a silent exit within a hundredth of a
+  # second, seen about once in eight runs of the suite, never reproduced alone. The tests that
+  # failed get one more run, whose count stands; the log shows both.
+  ctest --preset windows -j "$jobs" >>"$log" 2>&1
+  count_ctest "$log"
+  if [ "$stage_failed" -gt 0 ]; then
+    local passed_first=$stage_passed
+    stage_passed=0
+    stage_failed=0
+    echo "== the failed tests once more" >>"$log"
+    ctest --preset windows --rerun-failed >>"$log" 2>&1
+    count_ctest "$log"
+    stage_passed=$((passed_first + stage_passed))
+  fi
+  # Every command through the Linux program (built if the ci stage did not run) and through the
+  # Windows one: the same bytes out, one check.
+  local ci_build
+  ci_build=$(cmake --preset ci 2>>"$log" | sed -n 's/^-- Build files have been written to: //p')
+  if cmake --build --preset ci --target zentrax-stats -j "$jobs" >>"$log" 2>&1 &&
+    tests/cli/same_on_windows.sh "$ci_build/bin/zentrax-stats" build-windows >>"$log" 2>&1; then
+    stage_passed=$((stage_passed + 1))
+  else
+    stage_failed=$((stage_failed + 1))
+  fi
+}
+
+requested=("$@")
+[ ${#requested[@]} -gt 0 ] || requested=("${stages[@]}")
+
+printf '== packages: '
+if ! scripts/install-deps.sh >"$logs/packages.log" 2>&1; then
+  echo "FAILED, see $logs/packages.log"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+echo "ok"
+
+passed=0
+failed=0
+for stage in "${requested[@]}"; do
+  if ! declare -F "stage_$stage" >/dev/null; then
+    echo "test.sh: no stage \"$stage\"; the stages are ${stages[*]}" >&2
+    exit 2
+  fi
+  stage_passed=0
+  stage_failed=0
+  log="$logs/$stage.log"
+  start=$SECONDS
+  # The stage's name first, so that the line shows where the run is; its count when done.
+  printf '== %s: ' "$stage"
+  "stage_$stage" "$log"
+  verdict="ok"
+  [ "$stage_failed" -eq 0 ] || verdict="FAILED, see $log"
+  echo "$stage_passed passed, $stage_failed failed in $((SECONDS - start)) s: $verdict"
+  passed=$((passed + stage_passed))
+  failed=$((failed + stage_failed))
 done
-
-echo "== windows"
-scripts/install-deps.sh windows
-cmake --preset windows
-cmake --build --preset windows -j "$jobs"
-ctest --preset windows -j "$jobs"
-# Every command through the Linux program and through the Windows one: the same bytes out.
-ci_build=$(cmake --preset ci | sed -n 's/^-- Build files have been written to: //p')
-tests/cli/same_on_windows.sh "$ci_build/bin/zentrax-stats" build-windows
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

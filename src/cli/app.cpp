@@ -1,12 +1,16 @@
 // The command line: which commands there are, their options, and how each reaches its function.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <iostream>
+#include <sstream>
 
 #include "cli/commands.h"
+#include "cli/shell_files.h"
 #include "cli/status_text.h"
 #include "cli/text_output.h"
 #include "cli/zentrax_stats.h"
+#include "io/environment.h"
 #include "io/restore_points.h"
 
 namespace zentrax {
@@ -35,7 +39,8 @@ std::string restorePointHelp() {
   return std::string(
              "set, import and undo record a restore point before they change a file: its "
              "values\nbefore and after, in ") +
-         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) + " per file.";
+         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) +
+         " per file (under any of its names: hard links and symlinks share one history).";
 }
 
 // The options of every command, filled in by the parse.
@@ -50,6 +55,32 @@ struct Options {
   UndoCommandOptions undo;
 };
 
+// The files each command reads, which its standard output must not be.
+std::vector<std::string> inputsOf(const ShowOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const SetOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const ExportOptions& o) {
+  return {o.rom, o.changedFrom};
+}
+std::vector<std::string> inputsOf(const ImportOptions& o) {
+  return {o.rom, o.document};
+}
+std::vector<std::string> inputsOf(const DiffOptions& o) {
+  return {o.first, o.second};
+}
+std::vector<std::string> inputsOf(const InfoOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const HistoryOptions& o) {
+  return {o.rom};
+}
+std::vector<std::string> inputsOf(const UndoCommandOptions& o) {
+  return {o.rom};
+}
+
 void addRestorePointFlag(CLI::App& command, bool& noRestorePoint) {
   command.add_flag("--no-restore-point", noRestorePoint,
                    "record no restore point (for scripts that keep their own copies); the write "
@@ -60,8 +91,10 @@ void addRestorePointFlag(CLI::App& command, bool& noRestorePoint) {
 void addCommands(CLI::App& app, Options& options, Console& console, int& status) {
   auto command = [&](const char* name, const char* description, auto run, auto& commandOptions) {
     CLI::App* sub = app.add_subcommand(name, description);
-    sub->callback(
-        [&status, &console, &commandOptions, run] { status = run(commandOptions, console); });
+    sub->callback([&status, &console, &commandOptions, run] {
+      status = console.refuseOutputIntoInput(inputsOf(commandOptions));
+      if (status == kExitOk) status = run(commandOptions, console);
+    });
     return sub;
   };
 
@@ -77,7 +110,8 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   set->add_option("ROM", options.set.rom, "the .nes file; it must exist and is never created")
       ->required();
   set->add_option("NAME=VALUE", options.set.assignments,
-                  "stat and new value: decimal, $hex or %binary, as in the editor's fields")
+                  "stat and new value: decimal, $hex, 0xhex or %binary, with an optional sign and "
+                  "nothing else")
       ->required();
   addPatchOptions(*set, options.set.patch);
   addRestorePointFlag(*set, options.set.noRestorePoint);
@@ -120,9 +154,10 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
       command("diff", "List the stats that differ between two images, or that a patch to A changes",
               runDiff, options.diff);
   diff->add_option("A", options.diff.first, "the first .nes file")->required();
-  diff->add_option("B", options.diff.second,
-                   "the second .nes file, or an IPS or BPS patch, which is applied to A in "
-                   "memory; then a last line counts the bytes it changes outside the stat tables")
+  diff->add_option(
+          "B", options.diff.second,
+          "the second .nes file, or an IPS or BPS patch, which is applied to A in "
+          "memory; then a last line counts and names the bytes it changes that no stat holds")
       ->required();
 
   CLI::App* info =
@@ -165,17 +200,73 @@ bool isCommand(CLI::App& app, const std::string& name) {
                      [&](const CLI::App* command) { return command->get_name() == name; });
 }
 
+// The whole command line: the tool's own options and every command.
+void defineCommandLine(CLI::App& app, Options& options, Console& console, int& status) {
+  app.require_subcommand(1);
+  app.set_version_flag("--version", std::string(kProgram) + " " + kVersion,
+                       "print the version and exit");
+  app.footer("Run 'zentrax-stats COMMAND --help' for the details of a command.\n" +
+             exitStatusHelp());
+  addCommands(app, options, console, status);
+}
+
+constexpr const char* kToolDescription =
+    "Shows and edits the car stats inside a Zentrax cartridge image (.nes).";
+
+OptionDoc optionDoc(const CLI::Option& option) {
+  OptionDoc doc;
+  doc.positional = !option.nonpositional();
+  if (doc.positional) {
+    doc.value = option.get_name(true, false);
+  } else {
+    for (const std::string& name : option.get_snames()) doc.names.push_back("-" + name);
+    for (const std::string& name : option.get_lnames()) doc.names.push_back("--" + name);
+    if (option.get_items_expected_max() > 0) doc.value = option.get_type_name();
+  }
+  doc.repeats = option.get_items_expected_max() > 1;
+  doc.required = option.get_required();
+  doc.description = option.get_description();
+  // A check's choices come as "TEXT:{json,csv}"; they are the value's words.
+  const std::size_t open = doc.value.find('{');
+  const std::size_t close = doc.value.rfind('}');
+  if (open != std::string::npos && close != std::string::npos && close > open) {
+    std::string words = doc.value.substr(open + 1, close - open - 1);
+    std::size_t start = 0;
+    while (start <= words.size()) {
+      const std::size_t comma = std::min(words.find(',', start), words.size());
+      doc.choices.push_back(words.substr(start, comma - start));
+      start = comma + 1;
+    }
+    // The value is then named after its option: --format FORMAT.
+    doc.value.clear();
+    for (const char c : doc.names.empty() ? std::string("word") : doc.names.back()) {
+      if (c != '-') doc.value += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  if (doc.value == "NAME=VALUE") {
+    doc.kind = ValueKind::stat;
+  } else if (!doc.choices.empty()) {
+    doc.kind = ValueKind::choice;
+  } else if (!doc.value.empty()) {
+    doc.kind = ValueKind::file;
+  }
+  return doc;
+}
+
+std::vector<OptionDoc> optionDocs(const CLI::App& app) {
+  std::vector<OptionDoc> docs;
+  for (const CLI::Option* option : app.get_options()) docs.push_back(optionDoc(*option));
+  return docs;
+}
+
 // Runs the command the arguments name.
 int runCommand(std::vector<std::string> args, Console& console) {
   std::ostream& out = console.out;
   std::ostream& err = console.err;
-  CLI::App app("Shows and edits the car stats inside a Zentrax cartridge image (.nes).", kProgram);
-  app.require_subcommand(1);
-  app.footer("Run 'zentrax-stats COMMAND --help' for the details of a command.\n" +
-             exitStatusHelp());
+  CLI::App app(kToolDescription, kProgram);
   Options options;
   int status = -1;
-  addCommands(app, options, console, status);
+  defineCommandLine(app, options, console, status);
 
   // Said before the parse, which would only report an unexpected argument.
   if (args.empty()) {
@@ -193,6 +284,8 @@ int runCommand(std::vector<std::string> args, Console& console) {
     return app.exit(e, out, err);
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e, out, err);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
     return console.usage(std::string(e.what()) + " (see --help)");
   }
@@ -202,9 +295,34 @@ int runCommand(std::vector<std::string> args, Console& console) {
 
 }  // namespace
 
+ToolDoc zentraxStatsDoc() {
+  std::istringstream in;
+  std::ostringstream out;
+  Console console{in, out, out, systemFileIo()};
+  CLI::App app(kToolDescription, kProgram);
+  Options options;
+  int status = -1;
+  defineCommandLine(app, options, console, status);
+  ToolDoc doc;
+  doc.name = kProgram;
+  doc.description = kToolDescription;
+  doc.options = optionDocs(app);
+  doc.footer = app.get_footer();
+  doc.statNames = statNameHelp();
+  doc.exitStatus = exitStatusHelp();
+  for (const CLI::App* command : app.get_subcommands({})) {
+    doc.commands.push_back(CommandDoc{command->get_name(), command->get_description(),
+                                      optionDocs(*command), command->get_footer()});
+  }
+  return doc;
+}
+
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
                     std::ostream& err, FileIo& io) {
   Console console{in, out, err, io};
+  if (&out == &std::cout) {
+    console.outputIs = [](const std::string& path) { return standardOutputIs(path); };
+  }
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.
   out.flush();

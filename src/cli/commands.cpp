@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 
@@ -8,8 +10,11 @@
 #include "cli/text_output.h"
 #include "document/stats_csv.h"
 #include "document/stats_document.h"
+#include "io/environment.h"
 #include "io/replace_file.h"
+#include "io/rom_image.h"
 #include "io/rom_stats.h"
+#include "io/write_report.h"
 #include "patch/stats_patch.h"
 #include "stats/dump.h"
 #include "stats/field_text.h"
@@ -37,8 +42,59 @@ int Console::failOutput(const std::string& path, const FileResult& result) {
   return kExitOutputFailed;
 }
 
+int Console::refuseOutputIntoInput(const std::vector<std::string>& inputs) {
+  if (outputIs == nullptr) return kExitOk;
+  for (const std::string& input : inputs) {
+    if (input.empty() || input == kStandardStream || !outputIs(input)) continue;
+    err << kProgram << ": standard output is " << input
+        << ", which the command reads; nothing was done\n";
+    return kExitOutputFailed;
+  }
+  return kExitOk;
+}
+
 void Console::warn(const std::string& message) {
   err << kProgram << ": warning: " << message << "\n";
+}
+
+std::string inputName(const std::string& path) {
+  return path == kStandardStream ? "standard input" : path;
+}
+
+namespace {
+
+FileResult readStream(std::istream& in, std::vector<std::uint8_t>& bytes, std::uint64_t limit) {
+  // One byte past the limit tells an input at the limit from a larger one without reading the
+  // rest of a huge stream.
+  std::vector<std::uint8_t> read;
+  constexpr std::size_t kChunk = 64 * 1024;
+  while (in && read.size() <= limit) {
+    const std::size_t before = read.size();
+    read.resize(before + kChunk);
+    in.read(reinterpret_cast<char*>(read.data() + before), static_cast<std::streamsize>(kChunk));
+    read.resize(before + static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return {FileStatus::readFailed};
+  if (read.size() > limit) return {FileStatus::tooLarge};
+  if (read.empty()) return {FileStatus::empty};
+  bytes = std::move(read);
+  return {};
+}
+
+}  // namespace
+
+FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
+                     std::uint64_t limit) {
+  // A stream is read into memory as it comes, so it gets the smaller bound.
+  const std::uint64_t streamLimit = std::min(limit, kMaxStreamedImageSize);
+  if (path == kStandardStream) return readStream(console.in, bytes, streamLimit);
+  FileResult r = readWholeFile(path, bytes, console.io, limit);
+  std::error_code ec;
+  if (r.status != FileStatus::notAFile || !std::filesystem::is_fifo(path, ec)) return r;
+  // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
+  std::ifstream pipe(path, std::ios::binary);
+  if (!pipe) return {FileStatus::openFailed};
+  return readStream(pipe, bytes, streamLimit);
 }
 
 void noteShift(const std::string& path, const StatLayout& layout, Console& console) {
@@ -95,11 +151,11 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
                  const PatchTarget& patch, const std::vector<std::string>& inputs, bool onlyChanged,
                  Console& console) {
   RomImage image;
-  if (FileResult r = readWholeFile(rom, image, console.io); !r.ok()) return console.fail(rom, r);
-  const std::optional<StatLayout> layout = identify(image);
-  if (!layout) return console.fail(rom, {FileStatus::notRecognised});
-  const Patch made = makeStatsPatch(image, *layout, wanted, selection, patch.format);
-  if (made.status == PatchStatus::sizeMismatch) return console.fail(rom, {FileStatus::tooShort});
+  RomStats stats;
+  if (FileResult r = readRomImage(rom, image, stats, console.io); !r.ok()) {
+    return console.fail(rom, r);
+  }
+  const Patch made = makeStatsPatch(image, stats.layout, wanted, selection, patch.format);
   if (made.status == PatchStatus::offsetTooLarge) {
     return console.usage(rom +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
@@ -118,42 +174,54 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
            (toStandardOutput ? "to standard output" : patch.path) + " (" +
            std::to_string(made.bytes.size()) + " bytes); " + rom + " left unchanged\n";
   }
-  noteShift(rom, *layout, console);
+  noteShift(rom, stats.layout, console);
   std::ostream& report = toStandardOutput ? console.err : console.out;
-  printChanges(decode(image, *layout), wanted, selection, onlyChanged, report);
+  printChanges(stats.values, wanted, selection, onlyChanged, report);
   report << note;
   return kExitOk;
+}
+
+// The journal file or folder that failed, and why; empty when none is known.
+std::string journalProblem(const JournalResult& journal) {
+  if (journal.ok() || journal.path.empty()) return {};
+  return journal.path + ": " +
+         (journal.refusal != JournalRefusal::none
+              ? std::string(journalRefusalText(journal.refusal)) + ", refused"
+              : describe(journal.result));
 }
 
 // Says what a failed in-place write left behind: the file as it was, or which stats changed and
 // how to put them back. Returns the exit status.
 int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
-  if (outcome.rolledBack) {
-    console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
-                << "; the file was put back as it was\n";
-    return exitCodeFor(outcome.result.status);
-  }
-  if (outcome.result.status == FileStatus::restorePointFailed) {
-    // Where the points go is the one thing the user can fix.
-    const std::filesystem::path folder = RestorePointStore::fromEnvironment().folder();
-    console.err << kProgram << ": " << rom << ": " << describe(outcome.result) << " ("
-                << (folder.empty() ? std::string(kNoStateFolder)
-                                   : "restore points go to " + folder.string())
-                << ")\n";
-    return exitCodeFor(outcome.result.status);
+  const FailedWriteReport report = failedWriteReport(outcome);
+  switch (report.kind) {
+    case FailedWriteReport::Kind::putBack:
+      console.err << kProgram << ": " << rom << ": " << describe(outcome.result)
+                  << "; the file was put back as it was\n";
+      return exitCodeFor(outcome.result.status);
+    case FailedWriteReport::Kind::noRestorePoint: {
+      // Where the points go, or what is wrong with them, is the one thing the user can fix.
+      const std::string problem = journalProblem(outcome.journal);
+      console.err << kProgram << ": " << rom << ": "
+                  << (problem.empty() ? describe(outcome.result)
+                                      : messageFor(outcome.result.status))
+                  << " (" << (problem.empty() ? report.folderNote : problem) << ")\n";
+      return exitCodeFor(outcome.result.status);
+    }
+    case FailedWriteReport::Kind::unchanged:
+      return console.fail(rom, outcome.result);
+    case FailedWriteReport::Kind::changed:
+      break;
   }
   const int status = console.fail(rom, outcome.result);
-  if (outcome.nowHolding.empty()) return status;
   console.romChanged = true;
-  const bool replaced = outcome.result.status == FileStatus::replacedWhileWriting;
-  console.err << kProgram << ": " << (replaced ? "the replaced copy" : rom) << " now holds:\n";
-  for (const auto& [stat, value] : outcome.nowHolding) {
-    console.err << "  " << statName(stat) << ": " << value << "\n";
-  }
-  if (replaced) return status;
-  if (outcome.restorePoint != 0) {
+  console.err << kProgram << ": " << (report.replacedCopy ? "the replaced copy" : rom)
+              << " now holds:\n";
+  for (const std::string& line : report.holding) console.err << "  " << line << "\n";
+  if (report.replacedCopy) return status;
+  if (report.restorePoint != 0) {
     console.err << kProgram << ": '" << kProgram << " undo " << rom
-                << "' puts back the values from before (restore point " << outcome.restorePoint
+                << "' puts back the values from before (restore point " << report.restorePoint
                 << ")\n";
   } else {
     console.err << kProgram << ": no restore point was recorded; put the values back by hand\n";
@@ -165,9 +233,11 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
 void reportWritten(const WriteOutcome& outcome, Console& console) {
   if (!outcome.changes.empty()) console.romChanged = true;
   if (outcome.restorePoint != 0 && !outcome.pointComplete) {
-    console.warn("restore point " + std::to_string(outcome.restorePoint) +
-                 " could not be marked complete; history lists it as interrupted, and undo still "
-                 "reverts it");
+    console.warn(
+        "restore point " + std::to_string(outcome.restorePoint) +
+        " could not be marked complete; history lists it as interrupted, and undo still "
+        "reverts it" +
+        (outcome.journal.path.empty() ? "" : " (" + journalProblem(outcome.journal) + ")"));
   }
 }
 
@@ -222,10 +292,22 @@ StatSelection differing(const StatValues& base, const StatValues& values) {
 
 }  // namespace
 
+namespace {
+
+// The stats of a ROM: read in place under its lock, or from standard input for "-".
+FileResult readStats(const std::string& path, RomStats& stats, Console& console) {
+  if (path != kStandardStream) return readRomStats(path, stats, console.io);
+  RomImage image;
+  if (FileResult r = readInput(path, image, console, kMaxStreamedImageSize); !r.ok()) return r;
+  return statsOfImage(image, stats);
+}
+
+}  // namespace
+
 int runShow(const ShowOptions& options, Console& console) {
   RomStats stats;
-  if (FileResult r = readRomStats(options.rom, stats, console.io); !r.ok()) {
-    return console.fail(options.rom, r);
+  if (FileResult r = readStats(options.rom, stats, console); !r.ok()) {
+    return console.fail(inputName(options.rom), r);
   }
   console.out << (options.json ? statsJson(stats.values) : statTable(stats.values));
   return kExitOk;
@@ -250,11 +332,23 @@ int runSet(const SetOptions& options, Console& console) {
     }
     const int i = *found;
     if (selection[i]) return console.usage("stat " + name + " is given twice");
-    const std::string_view text = std::string_view(assignment).substr(equals + 1);
-    const std::uint32_t cut = cutToSlot(FieldText::parse(text), i);
+    const std::string_view typed = std::string_view(assignment).substr(equals + 1);
+    // A script's typo (an unset variable, "1,500", "12abc") must not write what a lenient
+    // reading makes of it; the window's fields keep that reading, and the message tells it.
+    const std::optional<std::string> text = FieldText::strictNumber(typed);
+    if (!text) {
+      const std::string reading = std::to_string(cutToSlot(FieldText::parse(typed), i));
+      return console.usage(
+          "bad value in \"" + assignment + "\": " +
+          (typed.empty() ? std::string("the value is empty")
+                         : "\"" + std::string(typed) + "\" is not a number") +
+          " (decimal, $hex, 0xhex or %binary; the editor's field would read it as " + reading +
+          "); nothing written");
+    }
+    const std::uint32_t cut = cutToSlot(FieldText::parse(*text), i);
     // Judged on the number as typed: the parse wraps past 64 bits, which may land inside the slot.
-    if (!FieldText::fitsIn(text, slotMax(i))) {
-      cuts.push_back(name + ": \"" + std::string(text) + "\" does not fit 0.." +
+    if (!FieldText::fitsIn(*text, slotMax(i))) {
+      cuts.push_back(name + ": \"" + std::string(typed) + "\" does not fit 0.." +
                      std::to_string(slotMax(i)) + "; " + std::to_string(cut) + " is written");
     }
     wanted[i] = cut;
@@ -266,15 +360,18 @@ int runSet(const SetOptions& options, Console& console) {
 }
 
 int runExport(const ExportOptions& options, Console& console) {
+  if (options.rom == kStandardStream && options.changedFrom == kStandardStream) {
+    return console.usage("standard input can be read only once: give ROM or BASE as a file");
+  }
   RomStats stats;
-  if (FileResult r = readRomStats(options.rom, stats, console.io); !r.ok()) {
-    return console.fail(options.rom, r);
+  if (FileResult r = readStats(options.rom, stats, console); !r.ok()) {
+    return console.fail(inputName(options.rom), r);
   }
   StatSelection selection = kAllStats;
   if (!options.changedFrom.empty()) {
     RomStats base;
-    if (FileResult r = readRomStats(options.changedFrom, base, console.io); !r.ok()) {
-      return console.fail(options.changedFrom, r);
+    if (FileResult r = readStats(options.changedFrom, base, console); !r.ok()) {
+      return console.fail(inputName(options.changedFrom), r);
     }
     selection = differing(base.values, stats.values);
   }
@@ -286,38 +383,30 @@ int runExport(const ExportOptions& options, Console& console) {
 
 namespace {
 
-// Reads the import document, from a file or from standard input, within the document's size
+// Reads the import document, from a file, a pipe or standard input, within the document's size
 // limit; kExitOk, or the failure's status after saying so.
 std::string documentName(const std::string& path) {
-  return path == kStandardStream ? "standard input" : path;
+  return inputName(path);
 }
 
 int readDocument(const std::string& path, std::string& text, Console& console) {
-  // The parser's own words for a document over the limit, wherever it comes from.
-  const auto tooLarge = [&] {
+  RomImage bytes;
+  const FileResult r = readInput(path, bytes, console, kMaxDocumentSize);
+  if (r.status == FileStatus::tooLarge) {
+    // The parser's own words for a document over the limit, wherever it comes from.
     return console.usage(documentName(path) + ": " +
                          parseStatsDocument(std::string(kMaxDocumentSize + 1, ' ')).error +
                          "; nothing written");
-  };
-  if (path != kStandardStream) {
-    RomImage bytes;
-    const FileResult r = readWholeFile(path, bytes, console.io, kMaxDocumentSize);
-    if (r.status == FileStatus::tooLarge) return tooLarge();
-    if (!r.ok()) return console.fail(path, r);
-    text.assign(bytes.begin(), bytes.end());
-    return kExitOk;
   }
-  // One byte past the limit tells a document at the limit from a larger one without reading
-  // the rest of a huge stream.
-  text.resize(kMaxDocumentSize + 1);
-  console.in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(console.in.gcount()));
-  if (console.in.bad()) {
+  if (path == kStandardStream && r.status == FileStatus::empty) {
+    return console.usage("standard input: the document is empty; nothing written");
+  }
+  if (path == kStandardStream && !r.ok()) {
     console.err << kProgram << ": standard input: cannot read the document\n";
     return kExitUnreadable;
   }
-  if (text.size() > kMaxDocumentSize) return tooLarge();
-  if (text.empty()) return console.usage("standard input: the document is empty; nothing written");
+  if (!r.ok()) return console.fail(path, r);
+  text.assign(bytes.begin(), bytes.end());
   return kExitOk;
 }
 
@@ -330,7 +419,14 @@ int runImport(const ImportOptions& options, Console& console) {
   if (int status = readDocument(options.document, text, console); status != kExitOk) {
     return status;
   }
-  const ImportedStats imported = parseDocument(options.document, text);
+  ImportedStats imported;
+  try {
+    imported = parseDocument(options.document, text);
+  } catch (const std::exception& e) {
+    // The parsers turn every fault of a document into an error of their own; whatever still
+    // escapes them is a rejected document too, never a crash.
+    imported.error = std::string("the document cannot be read: ") + e.what();
+  }
   if (!imported.ok)
     return console.usage(documentName(options.document) + ": " + imported.error +
                          "; nothing written");
@@ -341,24 +437,25 @@ int runImport(const ImportOptions& options, Console& console) {
 
 namespace {
 
-std::string pointTitle(const RestorePoint& point) {
-  std::string title = "point " + std::to_string(point.number) + "  " + point.time + "  " +
-                      point.program + "  " + pointKindName(point.kind);
-  if (point.kind == PointKind::undo) title += " of point " + std::to_string(point.undoes);
-  return title;
+void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
+  for (const JournalDamage& d : damage) {
+    console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record (" << d.reason
+                << "); it is not acted on\n";
+  }
 }
 
 }  // namespace
 
 int runHistory(const HistoryOptions& options, Console& console) {
-  std::vector<RestorePoint> points;
+  JournalView journal;
   const RestorePointStore store = RestorePointStore::fromEnvironment();
-  if (FileResult r = store.list(romKey(options.rom), points, console.io); !r.ok()) {
-    console.err << kProgram << ": " << options.rom << ": cannot read the restore points in "
-                << store.folder().string() << "\n";
+  if (JournalResult r = store.read(romKey(options.rom, console.io), journal, console.io); !r.ok()) {
+    console.err << kProgram << ": " << options.rom << ": cannot read the restore points ("
+                << (r.path.empty() ? describeStateFolder() : journalProblem(r)) << ")\n";
     return exitCodeFor(FileStatus::readFailed);
   }
-  if (points.empty()) {
+  const std::vector<RestorePoint> points(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
+  if (points.empty() && journal.damage.empty()) {
     // A typo is no file rather than a file without history.
     std::error_code ec;
     if (!std::filesystem::exists(options.rom, ec)) {
@@ -367,20 +464,9 @@ int runHistory(const HistoryOptions& options, Console& console) {
     console.out << options.rom << ": no restore points\n";
     return kExitOk;
   }
-  for (const RestorePoint& point : points) {
-    console.out << pointTitle(point);
-    if (point.state != PointState::complete)
-      console.out << "  (" << pointStateName(point.state) << ")";
-    if (int by = undoneBy(points, point.number); by != 0) {
-      console.out << "  (undone by point " << by << ")";
-    }
-    console.out << "\n";
-    for (const StatChange& change : point.changes) {
-      console.out << "    " << statName(change.stat) << ": " << change.before << " -> "
-                  << change.after << "\n";
-    }
-  }
-  return kExitOk;
+  for (const std::string& line : historyListing(points)) console.out << line << "\n";
+  reportDamage(journal.damage, console);
+  return journal.damage.empty() ? kExitOk : kExitDamagedHistory;
 }
 
 int runUndo(const UndoCommandOptions& options, Console& console) {
@@ -406,6 +492,27 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
                   << " --force' writes the values from before anyway\n";
       return kExitConflict;
     }
+    case UndoResult::Status::damaged:
+      reportDamage(undo.damage, console);
+      console.err << kProgram << ": " << options.rom << ": ";
+      if (undo.undonePoint != 0) {
+        console.err << "the history after restore point " << undo.undonePoint << " is damaged";
+      } else {
+        console.err << "the history is damaged";
+      }
+      console.err << "; nothing was written\n";
+      return kExitDamagedHistory;
+    case UndoResult::Status::differentFile:
+      console.err << kProgram << ": " << options.rom << ": not the file restore point "
+                  << undo.undonePoint << " was made on (" << undo.recorded.size << " bytes then, "
+                  << undo.found.size << " now"
+                  << (undo.recorded.size == undo.found.size
+                          ? ", and the bytes around the stats differ"
+                          : "")
+                  << "); nothing was written\n";
+      console.err << kProgram << ": '" << kProgram << " undo " << options.rom
+                  << " --force' writes the values from before anyway\n";
+      return kExitConflict;
     case UndoResult::Status::failed:
       return reportFailedWrite(options.rom, undo.write, console);
     case UndoResult::Status::undone:

@@ -8,21 +8,22 @@
 
 #include "io/file_io.h"
 #include "io/locked_file.h"
+#include "io/rom_image.h"
+#include "io/rom_stats.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {
 
 inline constexpr const char* kProgram = "zentrax-stats";
+// The project's version, from the build.
+inline constexpr const char* kVersion = ZENTRAX_VERSION;
 
-// Where restore points go, as the help says it, and why there is no such folder.
+// Where restore points go, as the help says it.
 #ifdef _WIN32
 inline constexpr const char* kStateFolderHelp = "%LOCALAPPDATA%\\zentrax\\";
-inline constexpr const char* kNoStateFolder =
-    "LOCALAPPDATA is not set and Windows knows no local application data folder";
 #else
 inline constexpr const char* kStateFolderHelp =
     "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset)";
-inline constexpr const char* kNoStateFolder = "neither XDG_STATE_HOME nor HOME is set";
 #endif
 
 // Where a command writes and reads: results to out, failures and warnings as lines on err.
@@ -33,6 +34,8 @@ struct Console {
   FileIo& io;
   // Set once the command has changed the ROM, so that a later failure can say so.
   bool romChanged = false;
+  // Whether out is the file at a path; set where out is the process's standard output.
+  bool (*outputIs)(const std::string& path) = nullptr;
 
   // Says what is wrong with the command line; returns kExitUsage.
   int usage(const std::string& message);
@@ -42,10 +45,24 @@ struct Console {
   // kExitOutputFailed whatever the status, so that it is never taken for a missing input.
   int failOutput(const std::string& path, const FileResult& result);
   void warn(const std::string& message);
+  // Refuses to run a command whose standard output is one of the files it reads, as cat does:
+  // "show ROM >> ROM" would write into ROM. kExitOk, or kExitOutputFailed after saying so.
+  int refuseOutputIntoInput(const std::vector<std::string>& inputs);
 };
 
 // The name that stands for standard input or output.
 inline constexpr const char* kStandardStream = "-";
+
+// The largest image read from standard input or a pipe: no cartridge image comes near it.
+inline constexpr std::uint64_t kMaxStreamedImageSize = 16 * 1024 * 1024;
+
+// How a path is named in messages: "standard input" for "-".
+std::string inputName(const std::string& path);
+
+// Reads a whole input: a file, standard input for "-", or a pipe or FIFO the path names (as
+// "<(command)" gives one), at most limit bytes; a larger one is tooLarge, an empty one empty.
+FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
+                     std::uint64_t limit);
 
 // --ips and --bps of set and import: at most one of them names the patch to write.
 struct PatchOptions {

@@ -22,6 +22,8 @@ const char* headerName(HeaderKind header) {
       return "ines";
     case HeaderKind::nes2:
       return "nes2";
+    case HeaderKind::archaic:
+      return "archaic";
   }
   return "none";
 }
@@ -70,7 +72,8 @@ std::string infoJson(const std::string& path, const Info& info) {
   json["content_offset"] = info.contentOffset;
   json["file_digests"] = digestsJson(info.file);
   json["content_digests"] = digestsJson(info.content);
-  return json.dump(2) + "\n";
+  // A file name need not be UTF-8; its other bytes become U+FFFD, as JSON allows no raw bytes.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string recognisedText(const Info& info) {
@@ -109,11 +112,12 @@ std::string infoText(const std::string& path, const Info& info) {
 // since telling what a file is matters most when the tool does not know it.
 int runInfo(const InfoOptions& options, Console& console) {
   RomImage image;
-  if (FileResult r = readWholeFile(options.rom, image, console.io); !r.ok()) {
-    return console.fail(options.rom, r);
+  if (FileResult r = readInput(options.rom, image, console, kMaxImageSize); !r.ok()) {
+    return console.fail(inputName(options.rom), r);
   }
   const Info info = infoOf(image);
-  console.out << (options.json ? infoJson(options.rom, info) : infoText(options.rom, info));
+  const std::string name = inputName(options.rom);
+  console.out << (options.json ? infoJson(name, info) : infoText(name, info));
   return kExitOk;
 }
 

@@ -64,7 +64,8 @@ constexpr std::array kExitCodeTexts{
     ExitCodeText{kExitNotRecognised, "not a recognised image or too short"},
     ExitCodeText{kExitWriteFailed, "write failed"},
     ExitCodeText{kExitOutputFailed, "output failed"},
-    ExitCodeText{kExitConflict, "undo refused: stats changed since the restore point"},
+    ExitCodeText{kExitConflict, "undo refused: the file changed since the restore point"},
+    ExitCodeText{kExitDamagedHistory, "damaged restore-point journal"},
 };
 
 constexpr bool inCodeOrder() {
@@ -74,7 +75,7 @@ constexpr bool inCodeOrder() {
   return true;
 }
 static_assert(inCodeOrder());
-static_assert(kExitCodeTexts.size() == kExitConflict + 1);
+static_assert(kExitCodeTexts.size() == kExitDamagedHistory + 1);
 
 // Appends words to lines no wider than the help's text.
 void appendWrapped(std::string& lines, std::string& line, const std::string& word) {

@@ -19,7 +19,9 @@ enum ExitCode : int {
   kExitNotRecognised = 5,  // not the known revision, or too short to hold every table
   kExitWriteFailed = 6,    // a write, the flush to disk or the close failed
   kExitOutputFailed = 7,   // a patch, an exported document or standard output could not be written
-  kExitConflict = 8,       // undo: stats changed since the restore point; nothing was written
+  kExitConflict = 8,  // undo: stats changed since the restore point, or the file is another one
+                      // than the point was made on; nothing was written
+  kExitDamagedHistory = 9,  // history or undo: the journal holds records that cannot be read
 };
 
 // The user's message for a result, followed by the system's reason where it adds one.

@@ -87,7 +87,7 @@ Scan scanDocument(std::string_view text) {
 
 // The parser's message without its "[json.exception.parse_error.101] " tag; it names the line and
 // column.
-std::string parseMessage(const Json::parse_error& e) {
+std::string parseMessage(const Json::exception& e) {
   std::string message = e.what();
   const std::size_t tag = message.find("] ");
   if (message.starts_with("[json.exception.") && tag != std::string::npos) {
@@ -178,7 +178,9 @@ ImportedStats parseStatsDocument(std::string_view text) {
   Json document;
   try {
     document = Json::parse(text.begin(), text.end(), noteKeys);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, and also a number too large for a double ("1e400"), which the parser
+    // reports as out of range.
     return rejected(parseMessage(e));
   }
   if (!document.is_object()) return rejected("the document is not a JSON object");

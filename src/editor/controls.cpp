@@ -98,4 +98,89 @@ int statSlotIndex(ControlId id) {
   return -1;
 }
 
+namespace {
+
+// The row label of a value field's grid row.
+ControlId rowLabelOf(int stat) {
+  const StatDef def = kStats[static_cast<std::size_t>(stat)];
+  for (const RowPlace& place : kRowPlaces) {
+    const GridRow& row = kGridRows[place.row];
+    if (row.group == def.group && def.index >= row.first && def.index < row.first + row.count) {
+      return place.labelId;
+    }
+  }
+  return kBaseTopSpeedPlace.labelId;
+}
+
+// A value field as a screen reader names it: the row's subject, the column, then the stat.
+std::string valueFieldName(int stat) {
+  const StatDef def = kStats[static_cast<std::size_t>(stat)];
+  const auto motor = [&](int k) { return std::string(kMotorNames[static_cast<std::size_t>(k)]); };
+  const auto tire = [&](int t) { return std::string(kTireNames[static_cast<std::size_t>(t)]); };
+  const auto car = [&](int k) { return std::to_string(k / kMotorCount + 1); };
+  switch (def.group) {
+    case StatGroup::baseTopSpeed:
+      return "base top speed";
+    case StatGroup::motorAccel:
+      return "players, " + motor(def.index) + ": acceleration";
+    case StatGroup::tiresNormal:
+      return "normal tires, " + tire(def.index) + ": tire value";
+    case StatGroup::tiresYellowAiRare:
+      return "yellow AI rare tires, " + tire(def.index) + ": tire value";
+    case StatGroup::topSpeed:
+      return "car " + car(def.index) + ", " + motor(def.index % kMotorCount) + ": top speed";
+    case StatGroup::aiAccel:
+      return "AI car " + car(def.index) + ", " + motor(def.index % kMotorCount) + ": acceleration";
+  }
+  return {};
+}
+
+// A label's text as one line: the headers' runs of spaces, which line words up over columns,
+// read as one space.
+std::string oneLine(std::string_view text) {
+  std::string line;
+  for (const char c : text) {
+    if (c == ' ' && (line.empty() || line.back() == ' ')) continue;
+    line += c;
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+std::string accessibleName(ControlId id) {
+  if (const int stat = statSlotIndex(id); stat >= 0) return valueFieldName(stat);
+  if (id == kPathField) return "path to rom file";
+  if (id == kPendingPanel) return "pending edits";
+  if (id == kHistoryList) return "restore points of this file";
+  const ControlDef* def = findControl(id);
+  if (def == nullptr) return {};
+  std::string name = oneLine(def->text);
+  // "save patch as…" is read as "save patch as".
+  if (name.size() >= 3 && name.compare(name.size() - 3, 3, "\u2026") == 0)
+    name.resize(name.size() - 3);
+  return name;
+}
+
+std::string accessibleDescription(ControlId id) {
+  if (const int stat = statSlotIndex(id); stat >= 0) {
+    std::string description = statName(stat);
+    description += ", 0..";
+    description += std::to_string(slotMax(stat));
+    return description;
+  }
+  if (id == kPendingPanel) return "what \"patch rom\" writes, and why";
+  if (id == kHistoryList) return "newest first; \"undo last patch\" reverts the newest";
+  return {};
+}
+
+ControlId labelFor(ControlId id) {
+  if (const int stat = statSlotIndex(id); stat >= 0) return rowLabelOf(stat);
+  if (id == kPathField) return kPathLabel;
+  if (id == kPendingPanel) return kPendingTitle;
+  if (id == kHistoryList) return kHistoryTitle;
+  return -1;
+}
+
 }  // namespace zentrax::editor

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "stats/stat_layout.h"
@@ -85,6 +86,15 @@ inline constexpr std::array<StatSlot, kStatCount> kStatSlots = [] {
 
 // Position in kStatSlots (and so in kStats) of a value field, or -1 for any other id.
 int statSlotIndex(ControlId id);
+
+// What a screen reader says of a control: a value field by its stat ("AI car 1, red:
+// acceleration"), any other control by its text or purpose. UTF-8.
+std::string accessibleName(ControlId id);
+// The longer description: a value field's script name and range ("ai_accel.car1.red,
+// 0..65535"); empty for controls whose name says all.
+std::string accessibleDescription(ControlId id);
+// The label that names a control (the path field's, a value field's row label), or -1.
+ControlId labelFor(ControlId id);
 
 // Every control in the order it is created, which is also the Tab order.
 std::span<const ControlDef> controlTable();

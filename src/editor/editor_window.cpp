@@ -1,5 +1,6 @@
 #include "editor/editor_window.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -17,13 +18,9 @@
 #include <map>
 
 #include "editor/font_fit.h"
-#include "editor/history_action.h"
-#include "editor/load_action.h"
-#include "editor/patch_action.h"
-#include "editor/pending_edits.h"
-#include "editor/share_actions.h"
 #include "editor/value_field.h"
-#include "io/restore_points.h"
+#include "editor/widget_dialogs.h"
+#include "editor/window_icon.h"
 
 namespace zentrax::editor {
 namespace {
@@ -32,13 +29,56 @@ QString toQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The first local file among dropped URLs; empty when there is none.
-QString droppedFile(const QMimeData* data) {
+QString joined(const std::vector<std::string>& lines) {
+  QStringList shown;
+  for (const std::string& line : lines) shown << toQString(line);
+  return shown.join(u'\n');
+}
+
+// The first local file among dropped URLs, spelled as the system spells it; empty when there is
+// none. Taken from the URL's own bytes, so that a name that is not UTF-8 survives.
+FileName droppedFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return {};
   for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) return url.toLocalFile();
+    if (url.isLocalFile()) {
+      return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    }
   }
   return {};
+}
+
+SessionOptions sessionOptions() {
+  SessionOptions options;
+  options.programFolder = nativeFileName(QCoreApplication::applicationDirPath() + u'/');
+  return options;
+}
+
+ValueField::Mark markOf(FieldMark mark) {
+  switch (mark) {
+    case FieldMark::edited:
+      return ValueField::Mark::edited;
+    case FieldMark::warning:
+      return ValueField::Mark::warning;
+    case FieldMark::none:
+      break;
+  }
+  return ValueField::Mark::none;
+}
+
+// A read-only panel shows that it has the focus, as the fields and buttons do: a frame in the
+// palette's highlight while it has it. (A style sheet would do the same at a cost at start-up.)
+void showPanelFocus(QPlainTextEdit* panel, bool focused) {
+  if (focused) {
+    QPalette colours = panel->palette();
+    colours.setColor(QPalette::WindowText, colours.color(QPalette::Highlight));
+    panel->setPalette(colours);
+    panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    panel->setLineWidth(2);
+  } else {
+    panel->setPalette(QPalette());
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    panel->setLineWidth(1);
+  }
 }
 
 }  // namespace
@@ -47,11 +87,13 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      dialogs_(dialogs),
-      io_(io) {
+      session_(dialogs, sessionOptions(), io) {
+  session_.setObserver(this);
   setWindowTitle(toQString(kWindowTitle));
+  setWindowIcon(programIcon());
   setFixedSize(kWindowWidth, kWindowHeight);
   createControls();
+  describeControls();
   addShortcuts();
   setAcceptDrops(true);
   // The window holds the focus itself until the user first moves it, so that no control has it
@@ -62,7 +104,9 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
   centreOnScreen();
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow() {
+  session_.setObserver(nullptr);
+}
 
 void EditorWindow::createControls() {
   // Fitting a font measures text at every size; each answer serves all controls that share it.
@@ -99,6 +143,9 @@ void EditorWindow::createControls() {
         panel->setAcceptDrops(false);
         panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         panel->setFont(rowLabels);
+        // Read-only, yet it takes the focus so that its lines can be read and scrolled; the
+        // frame shows when it has it.
+        panel->installEventFilter(this);
         (def.id == kHistoryList ? historyList_ : pendingPanel_) = panel;
         widget = panel;
         break;
@@ -108,24 +155,14 @@ void EditorWindow::createControls() {
         button->setAutoDefault(false);
         // Enter and Return press a focused button as Space does.
         button->installEventFilter(this);
-        using Action = void (*)(const EditorContext&);
-        Action action = nullptr;
         if (def.id == kViewButton) {
           viewButton_ = button;
-          action = runLoadAction;
         } else if (def.id == kPatchButton) {
           patchButton_ = button;
-          action = runPatchAction;
         } else {
           extraButtons_.emplace_back(def.id, button);
-          if (def.id == kSavePatchButton) action = runSavePatchAction;
-          if (def.id == kExportButton) action = runExportAction;
-          if (def.id == kImportButton) action = runImportAction;
-          if (def.id == kUndoButton) action = runUndoAction;
         }
-        if (action != nullptr) {
-          connect(button, &QPushButton::clicked, this, [this, action] { action(context()); });
-        }
+        connect(button, &QPushButton::clicked, this, [this, id = def.id] { run(id); });
         widget = button;
         break;
       }
@@ -133,10 +170,9 @@ void EditorWindow::createControls() {
         auto* field = new ValueField(this);
         const int stat = statSlotIndex(def.id);
         field->setMaximum(slotMax(stat));
-        field->setToolTip(fieldToolTip(stat, {}));
-        connect(field->textBox(), &QLineEdit::textChanged, this, [this, stat] {
-          markField(stat);
-          showPending();
+        field->setToolTip(toQString(fieldToolTip(stat, {})));
+        connect(field->textBox(), &QLineEdit::textChanged, this, [this, stat](const QString& text) {
+          if (!showing_) session_.setFieldText(stat, text.toStdString());
         });
         valueFields_[static_cast<std::size_t>(stat)] = field;
         widget = field;
@@ -144,6 +180,11 @@ void EditorWindow::createControls() {
       }
     }
     widget->setGeometry(def.x, def.y, def.w, def.h);
+    if (def.kind == ControlKind::button || def.kind == ControlKind::pathField) {
+      // Under a large system font the specified text would be clipped by the fixed box.
+      widget->setFont(fittedControlFont(widget->font(), toQString(def.text), def.w, def.h,
+                                        def.kind == ControlKind::button));
+    }
     if (const int slot = statSlotIndex(def.id); slot >= 0) {
       // Fitted once placed: the room for text follows the box's size. A byte field shows its
       // largest value, in decimal and in "$" hexadecimal, in its own font; a word field shows
@@ -159,6 +200,58 @@ void EditorWindow::createControls() {
       }
       field->setFont(fitted->second);
     }
+  }
+}
+
+void EditorWindow::describeControls() {
+  for (const ControlDef& def : controlTable()) {
+    QWidget* widget = control(def.id);
+    if (widget == nullptr) continue;
+    widget->setAccessibleName(toQString(editor::accessibleName(def.id)));
+    widget->setAccessibleDescription(toQString(editor::accessibleDescription(def.id)));
+    const ControlId labelId = labelFor(def.id);
+    if (labelId < 0) continue;
+    for (const auto& [id, label] : labels_) {
+      if (id != labelId) continue;
+      // The label names the control to assistive technology; the labels take no mnemonics. A
+      // row label has a field per column, and a label only one buddy: the fields name it.
+      if (auto* field = qobject_cast<ValueField*>(widget)) {
+        field->setRowLabel(label);
+      } else {
+        label->setBuddy(widget);
+      }
+    }
+  }
+  // A value field's text box is what takes the focus; it carries its field's name too.
+  for (std::size_t i = 0; i < valueFields_.size(); ++i) {
+    QLineEdit* box = valueFields_[i]->textBox();
+    box->setAccessibleName(valueFields_[i]->accessibleName());
+    box->setAccessibleDescription(valueFields_[i]->accessibleDescription());
+  }
+}
+
+void EditorWindow::run(ControlId id) {
+  switch (id) {
+    case kViewButton:
+      session_.load();
+      break;
+    case kPatchButton:
+      session_.patchRom();
+      break;
+    case kSavePatchButton:
+      session_.savePatch();
+      break;
+    case kExportButton:
+      session_.exportStats();
+      break;
+    case kImportButton:
+      session_.importStats();
+      break;
+    case kUndoButton:
+      session_.undoLastPatch();
+      break;
+    default:
+      break;
   }
 }
 
@@ -181,6 +274,10 @@ QPushButton* EditorWindow::button(ControlId id) const {
 }
 
 bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      (watched == pendingPanel_ || watched == historyList_)) {
+    showPanelFocus(static_cast<QPlainTextEdit*>(watched), event->type() == QEvent::FocusIn);
+  }
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* pressed = qobject_cast<QPushButton*>(watched);
@@ -196,81 +293,54 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!droppedFile(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void EditorWindow::dropEvent(QDropEvent* event) {
-  const QString path = droppedFile(event->mimeData());
-  if (path.isEmpty()) return;
+  const FileName path = droppedFile(event->mimeData());
+  if (path.empty()) return;
   event->acceptProposedAction();
   // Loaded once the drop has finished: the load's messages are modal, and the program the file
   // was dragged from waits for the drop to end.
   QTimer::singleShot(0, this, [this, path] { loadFile(path); });
 }
 
-void EditorWindow::loadFile(const QString& path) {
-  loadRomFile(context(), path);
+void EditorWindow::loadFile(const FileName& path) {
+  session_.loadFile(path);
 }
 
-void EditorWindow::markField(int stat) {
-  ValueField* field = valueFields_[static_cast<std::size_t>(stat)];
-  const QString text = field->text();
-  const FieldReading reading = readField(text, stat);
-  const bool edited =
-      state_.loaded && text != QString::number(static_cast<std::uint32_t>((*state_.loaded)[stat]));
-  ValueField::Mark mark = ValueField::Mark::none;
-  if (edited) mark = reading.warns() ? ValueField::Mark::warning : ValueField::Mark::edited;
-  // Text that reads as no number warns once it is more than an empty field.
-  if (!edited && !text.isEmpty() && reading.warns()) mark = ValueField::Mark::warning;
-  field->setMark(mark);
-  field->setToolTip(fieldToolTip(stat, text));
+void EditorWindow::changed(unsigned parts) {
+  showing_ = true;
+  if ((parts & pathPart) != 0) pathField_->setText(shownFileName(session_.path()));
+  if ((parts & (fieldsPart | pendingPart)) != 0) {
+    for (int stat = 0; stat < kStatCount; ++stat) {
+      ValueField* field = valueFields_[static_cast<std::size_t>(stat)];
+      const FieldView shown = session_.field(stat);
+      const QString text = toQString(shown.text);
+      if (field->text() != text) field->setText(text);
+      field->setMark(markOf(shown.mark));
+      field->setToolTip(toQString(shown.toolTip));
+    }
+    pendingPanel_->setPlainText(joined(session_.pendingLines()));
+  }
+  if ((parts & historyPart) != 0) historyList_->setPlainText(joined(session_.historyLines()));
+  showing_ = false;
+}
+
+void EditorWindow::patchRunning(bool running) {
+  if (running) {
+    // Disabling the focused button would pass the focus on; it comes back afterwards.
+    patchHadFocus_ = patchButton_->hasFocus();
+    patchButton_->setEnabled(false);
+    return;
+  }
+  patchButton_->setEnabled(true);
+  if (patchHadFocus_) patchButton_->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList EditorWindow::pendingLines() const {
-  QStringList lines;
-  if (!state_.conflicts.empty()) {
-    lines << QStringLiteral("conflicts: changed on disk since the load and edited here:");
-    for (const Conflict& conflict : state_.conflicts) lines << describeConflict(conflict);
-  }
-  if (state_.loaded) {
-    std::vector<QString> texts;
-    texts.reserve(kStatCount);
-    for (const ValueField* field : valueFields_) texts.push_back(field->text());
-    const std::vector<PendingEdit> edits = pendingEdits(*state_.loaded, texts);
-    if (!lines.isEmpty() && !edits.empty()) lines << QString() << QStringLiteral("edits:");
-    for (const PendingEdit& edit : edits) lines << describeEdit(edit);
-  }
-  return lines;
-}
-
-void EditorWindow::showPending() {
-  if (pendingPanel_ != nullptr) pendingPanel_->setPlainText(pendingLines().join(u'\n'));
-}
-
-void EditorWindow::pendingChanged() {
-  for (int stat = 0; stat < kStatCount; ++stat) markField(stat);
-  showPending();
-}
-
-void EditorWindow::historyChanged() {
-  if (historyList_ == nullptr) return;
-  const QString path = pathField_->text();
-  QStringList lines;
-  if (!path.isEmpty()) {
-    const RestorePointStore store = RestorePointStore::fromEnvironment();
-    std::vector<RestorePoint> points;
-    // Straight from the system: the list is only shown, and a failure to read it costs no
-    // action anything.
-    if (!store.list(state_.romKeyFor(path), points, systemFileIo()).ok()) {
-      lines << QStringLiteral("the restore points in %1 cannot be read")
-                   .arg(QString::fromStdString(store.folder().string()));
-    } else if (points.empty()) {
-      lines << QStringLiteral("none yet: each patch records one before it writes");
-    } else {
-      lines = historyLines(points);
-    }
-  }
-  historyList_->setPlainText(lines.join(u'\n'));
+  const QString text = pendingPanel_->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
 QStringList EditorWindow::historyShown() const {
@@ -330,24 +400,10 @@ QString EditorWindow::text(ControlId id) const {
 }
 
 void EditorWindow::setText(ControlId id, const QString& text) {
-  if (id == kPathField) {
-    pathField_->setText(text);
-  } else if (const int slot = statSlotIndex(id); slot >= 0) {
+  if (id == kPathField) pathField_->setText(text);
+  if (const int slot = statSlotIndex(id); slot >= 0) {
     valueFields_[static_cast<std::size_t>(slot)]->setText(text);
   }
-}
-
-void EditorWindow::setButtonEnabled(ControlId id, bool enabled) {
-  if (auto* button = qobject_cast<QPushButton*>(control(id))) button->setEnabled(enabled);
-}
-
-bool EditorWindow::controlHasFocus(ControlId id) const {
-  const QWidget* widget = control(id);
-  return widget != nullptr && widget->hasFocus();
-}
-
-void EditorWindow::focusControl(ControlId id) {
-  if (QWidget* widget = control(id)) widget->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zentrax::editor

@@ -1,4 +1,6 @@
-// The editor's only window: the path field, the two buttons and the grid of 60 value fields.
+// The editor's only window: the path field, the two buttons and the grid of 60 value fields, with
+// the panel of pending edits and the restore points beside them. A view of an EditorSession: it
+// shows the session, forwards the user's input to it, and asks through the session's dialogs.
 #pragma once
 
 #include <QString>
@@ -9,9 +11,8 @@
 #include <vector>
 
 #include "editor/controls.h"
-#include "editor/editor_context.h"
-#include "editor/editor_dialogs.h"
-#include "editor/editor_state.h"
+#include "editor/session/editor_dialogs.h"
+#include "editor/session/editor_session.h"
 #include "io/file_io.h"
 
 class QLabel;
@@ -23,11 +24,11 @@ namespace zentrax::editor {
 
 class ValueField;
 
-class EditorWindow : public QWidget, public EditorView {
+class EditorWindow : public QWidget, public SessionObserver {
   Q_OBJECT
 
  public:
-  // The window's messages and its open dialog go to dialogs, its file work to io.
+  // The window's messages and file dialogs go to dialogs, its file work to io.
   explicit EditorWindow(EditorDialogs& dialogs, FileIo& io = systemFileIo());
   ~EditorWindow() override;
 
@@ -37,24 +38,25 @@ class EditorWindow : public QWidget, public EditorView {
   // for anything else.
   ControlId controlId(const QWidget* widget) const;
 
-  QString text(ControlId id) const override;
-  void setText(ControlId id, const QString& text) override;
-  void setButtonEnabled(ControlId id, bool enabled) override;
-  bool controlHasFocus(ControlId id) const override;
-  void focusControl(ControlId id) override;
-  void pendingChanged() override;
-  void historyChanged() override;
+  // The text a control shows: the path field and the value fields; empty for any other id.
+  QString text(ControlId id) const;
+  // Sets a value field's text as the user would type it (the session follows); the path field's
+  // text only as the window shows it, until the session names another file.
+  void setText(ControlId id, const QString& text);
 
   // Loads the file as "view" does once its dialog has chosen it: for a file given on the
   // command line or dropped on the window.
-  void loadFile(const QString& path);
-  // The lines of the pending-edits panel.
+  void loadFile(const FileName& path);
+  // The lines of the pending-edits panel, as shown.
   QStringList pendingLines() const;
   // The lines of the restore-point list, as shown.
   QStringList historyShown() const;
 
-  // What the actions have left behind, for looking at.
-  const EditorState& state() const { return state_; }
+  EditorSession& session() { return session_; }
+  const EditorSession& session() const { return session_; }
+
+  void changed(unsigned parts) override;
+  void patchRunning(bool running) override;
 
  protected:
   void focusOutEvent(QFocusEvent* event) override;
@@ -64,17 +66,14 @@ class EditorWindow : public QWidget, public EditorView {
 
  private:
   void createControls();
+  void describeControls();
   void centreOnScreen();
   void addShortcuts();
   QPushButton* button(ControlId id) const;
-  // The tint and tooltip of one field, from its text and the loaded value.
-  void markField(int stat);
-  void showPending();
-  EditorContext context() { return {state_, dialogs_, io_, *this}; }
+  // What a click on a button runs.
+  void run(ControlId id);
 
-  EditorDialogs& dialogs_;
-  FileIo& io_;
-  EditorState state_;
+  EditorSession session_;
 
   QLineEdit* pathField_ = nullptr;
   QPushButton* viewButton_ = nullptr;
@@ -85,6 +84,10 @@ class EditorWindow : public QWidget, public EditorView {
   // In kStats order, as kStatSlots.
   std::array<ValueField*, kStatCount> valueFields_{};
   std::vector<std::pair<ControlId, QLabel*>> labels_;
+  // Set while the window shows the session's texts, so that they are not forwarded back.
+  bool showing_ = false;
+  // Whether "patch rom" had the focus when its patch began.
+  bool patchHadFocus_ = false;
 };
 
 }  // namespace zentrax::editor

@@ -117,4 +117,16 @@ QString widestValueText(std::uint32_t max, const QFont& font) {
   return metrics.horizontalAdvance(hex) > metrics.horizontalAdvance(decimal) ? hex : decimal;
 }
 
+QFont fittedControlFont(const QFont& base, const QString& text, int w, int h, bool button) {
+  // A push button's frame and margins, and a line edit's frame, take this much of the box.
+  const int widthRoom = w - (button ? 8 : 6);
+  const int heightRoom = h - (button ? 4 : 4);
+  const auto fits = [&](const QFont& font) {
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(text) <= widthRoom && metrics.height() <= heightRoom;
+  };
+  if (fits(base)) return base;
+  return largestFittingFont(base, fits);
+}
+
 }  // namespace zentrax::editor

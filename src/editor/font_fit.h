@@ -27,6 +27,10 @@ QFont headerFont(const QFont& base);
 // One size for all the other labels, small enough that none runs under a value field.
 QFont rowLabelFont(const QFont& base);
 
+// The base font, or the largest smaller size of it at which text fits a control of w x h pixels
+// on one line: a button (with the room its frame takes) or a text field.
+QFont fittedControlFont(const QFont& base, const QString& text, int w, int h, bool button);
+
 // The wider, in this font, of the decimal and the "$" hexadecimal text of max: the text a value
 // field holding values up to max must show in full.
 QString widestValueText(std::uint32_t max, const QFont& font);

@@ -1,5 +1,7 @@
 #include "editor/value_field.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -9,8 +11,10 @@
 #include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "editor/font_fit.h"
+#include "editor/session/editor_session.h"
 #include "stats/field_text.h"
 
 namespace zentrax::editor {
@@ -45,6 +49,38 @@ class ValueFieldStyle final : public QProxyStyle {
   }
 };
 
+// What assistive technology is told of a value field: a spin box with its text as value, named
+// by the window, and labelled by its row's label (a label has one buddy; a row has up to seven
+// fields).
+class ValueFieldAccessible final : public QAccessibleWidget {
+ public:
+  explicit ValueFieldAccessible(ValueField* field)
+      : QAccessibleWidget(field, QAccessible::SpinBox) {}
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return field()->text();
+    return QAccessibleWidget::text(kind);
+  }
+  QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+      QAccessible::Relation match) const override {
+    auto related = QAccessibleWidget::relations(match);
+    if ((match & QAccessible::Label) != 0 && field()->rowLabel() != nullptr) {
+      if (QAccessibleInterface* label =
+              QAccessible::queryAccessibleInterface(field()->rowLabel())) {
+        related.append({label, QAccessible::Label});
+      }
+    }
+    return related;
+  }
+
+ private:
+  ValueField* field() const { return static_cast<ValueField*>(widget()); }
+};
+
+QAccessibleInterface* valueFieldAccessible(const QString& /*className*/, QObject* object) {
+  if (auto* field = qobject_cast<ValueField*>(object)) return new ValueFieldAccessible(field);
+  return nullptr;
+}
+
 QStyle* valueFieldStyle() {
   static QStyle* style = [] {
     auto* made = new ValueFieldStyle;
@@ -57,6 +93,11 @@ QStyle* valueFieldStyle() {
 }  // namespace
 
 ValueField::ValueField(QWidget* parent) : QAbstractSpinBox(parent) {
+  static const bool accessibleInstalled = [] {
+    QAccessible::installFactory(valueFieldAccessible);
+    return true;
+  }();
+  (void)accessibleInstalled;
   setStyle(valueFieldStyle());
   QLineEdit* box = lineEdit();
   // The field's own frame holds the text box; its inner margin is given back to the text.
@@ -84,33 +125,67 @@ void ValueField::setText(const QString& text) {
   lineEdit()->setCursorPosition(0);
 }
 
+namespace {
+
+double luminance(const QColor& colour) {
+  const auto channel = [](double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+         0.0722 * channel(colour.blueF());
+}
+
+QColor mixed(const QColor& base, const QColor& tint, double share) {
+  return QColor::fromRgbF(
+      static_cast<float>(base.redF() + (tint.redF() - base.redF()) * share),
+      static_cast<float>(base.greenF() + (tint.greenF() - base.greenF()) * share),
+      static_cast<float>(base.blueF() + (tint.blueF() - base.blueF()) * share));
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor markColour(ValueField::Mark mark, const QPalette& palette) {
+  const QColor base = palette.color(QPalette::Base);
+  if (mark == ValueField::Mark::none) return base;
+  // Edited takes the palette's highlight, a warning orange; as much of it as leaves the text
+  // readable (a contrast of 4.5) on light and dark palettes alike.
+  const QColor tint = mark == ValueField::Mark::edited ? palette.color(QPalette::Highlight)
+                                                       : QColor(0xff, 0x8c, 0x00);
+  const QColor text = palette.color(QPalette::Text);
+  for (double share = 0.45; share > 0.05; share -= 0.05) {
+    const QColor candidate = mixed(base, tint, share);
+    if (contrastRatio(candidate, text) >= kReadableContrast) return candidate;
+  }
+  return mixed(base, tint, 0.1);
+}
+
 void ValueField::setMark(Mark mark) {
   if (mark == mark_) return;
   mark_ = mark;
   QPalette colours = QApplication::palette(this);
-  if (mark == Mark::edited) colours.setColor(QPalette::Base, QColor(0xd8, 0xe8, 0xff));
-  if (mark == Mark::warning) colours.setColor(QPalette::Base, QColor(0xff, 0xd2, 0x9c));
+  colours.setColor(QPalette::Base, markColour(mark, colours));
   setPalette(colours);
   lineEdit()->setPalette(colours);
 }
 
-std::int64_t ValueField::stepBase() const {
-  const std::int64_t value = FieldText::parse(text().toStdU16String());
-  return std::clamp<std::int64_t>(value, kMin, max_);
-}
-
 void ValueField::stepBy(int steps) {
-  const std::int64_t value = std::clamp<std::int64_t>(stepBase() + steps, kMin, max_);
-  lineEdit()->setText(QString::number(value));
+  lineEdit()->setText(QString::fromStdString(stepWithin(text().toStdString(), max_, steps)));
   selectAll();
 }
 
 QAbstractSpinBox::StepEnabled ValueField::stepEnabled() const {
   if (isReadOnly()) return StepNone;
-  const std::int64_t value = stepBase();
+  const std::string now = text().toStdString();
+  const std::string here = stepWithin(now, max_, 0);
   StepEnabled enabled = StepNone;
-  if (value > kMin) enabled |= StepDownEnabled;
-  if (value < max_) enabled |= StepUpEnabled;
+  if (stepWithin(now, max_, -1) != here) enabled |= StepDownEnabled;
+  if (stepWithin(now, max_, 1) != here) enabled |= StepUpEnabled;
   return enabled;
 }
 

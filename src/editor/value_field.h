@@ -35,6 +35,10 @@ class ValueField : public QAbstractSpinBox {
   // The text box left of the arrows.
   QLineEdit* textBox() const { return lineEdit(); }
 
+  // The label of the field's row, which names it to assistive technology with its column.
+  QWidget* rowLabel() const { return rowLabel_; }
+  void setRowLabel(QWidget* label) { rowLabel_ = label; }
+
   Mark mark() const { return mark_; }
   void setMark(Mark mark);
 
@@ -59,12 +63,18 @@ class ValueField : public QAbstractSpinBox {
  private:
   // Where the text stands in the text box.
   QRect restArea() const;
-  // The number the arrows start from.
-  std::int64_t stepBase() const;
 
   std::uint32_t max_ = 255;
   Mark mark_ = Mark::none;
+  QWidget* rowLabel_ = nullptr;
 };
+
+// The colour a field's text box takes for a mark under this palette: the palette's own base
+// for none, else a tint of it that keeps the text readable.
+QColor markColour(ValueField::Mark mark, const QPalette& palette);
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+inline constexpr double kReadableContrast = 4.5;
 
 // The font a word field shows its values in: a condensed face at the largest size, no larger
 // than base, at which "65535" fits room, and never below 9 pixels.

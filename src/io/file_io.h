@@ -78,6 +78,10 @@ class FileIdentity {
   // For implementations of FileIo only.
   FileIdentity(std::uint64_t volume, std::uint64_t file) : volume_(volume), file_(file) {}
 
+  // Its two numbers, for names and labels (a journal's file name); compare identities, not these.
+  std::uint64_t volume() const { return volume_; }
+  std::uint64_t file() const { return file_; }
+
   // 32 lower-case hex digits, the same for the same identity on every run.
   std::string key() const {
     constexpr char kDigits[] = "0123456789abcdef";

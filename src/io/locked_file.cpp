@@ -94,10 +94,24 @@ FileResult writeAll(FileIo& io, FileHandle file, std::span<const std::uint8_t> b
   return {};
 }
 
+FileResult fileIdentity(const std::string& path, FileIdentity& identity, FileIo& io) {
+  const InfoResult status = io.pathInfo(path, true);
+  if (!status.ok()) return failedWith(openStatus(status.error), status);
+  identity = status.info.identity;
+  return {};
+}
+
+bool isNonEmptyFile(const std::string& path, FileIo& io) {
+  if (path.empty()) return false;
+  const InfoResult status = io.pathInfo(path, true);
+  return status.ok() && status.info.type == FileType::regular && status.info.size > 0;
+}
+
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
-                         std::uint64_t limit) {
+                         std::uint64_t limit, FileIdentity* identity) {
   LockedFile file(io);
   if (FileResult opened = file.open(path, OpenMode::read); !opened.ok()) return opened;
+  if (identity != nullptr) *identity = file.identity();
   const std::uint64_t length = file.size();
   if (length == 0) return {FileStatus::empty};
   if (length > limit) return failedWith(FileStatus::tooLarge, io.failure(IoError::tooLarge));

@@ -68,6 +68,13 @@ inline FileResult failedWith(FileStatus status, const IoResult& cause) {
   return {status, cause.error, cause.message};
 }
 
+// The identity of the file path names now, following symlinks.
+FileResult fileIdentity(const std::string& path, FileIdentity& identity,
+                        FileIo& io = systemFileIo());
+
+// Whether path names a regular file holding at least one byte.
+bool isNonEmptyFile(const std::string& path, FileIo& io = systemFileIo());
+
 enum class OpenMode {
   read,       // existing file, read only, under a shared lock: readers do not keep off readers
   readWrite,  // existing file, read and write, under an exclusive lock; never created
@@ -113,8 +120,10 @@ FileResult writeAll(FileIo& io, FileHandle file, std::span<const std::uint8_t> b
 inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;
 
 // Reads the whole file into bytes, under a shared lock. bytes is replaced only on success;
-// an empty file is `empty`, one larger than limit `tooLarge`.
+// an empty file is `empty`, one larger than limit `tooLarge` (unread). When identity is given,
+// it receives the identity of the file opened, once it is open.
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize);
+                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize,
+                         FileIdentity* identity = nullptr);
 
 }  // namespace zentrax

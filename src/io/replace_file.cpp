@@ -91,7 +91,9 @@ FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t
     return failedWith(FileStatus::notAFile, io.failure(IoError::notAFile));
   }
   if (info.type == FileType::regular) {
-    if (!info.writable) {
+    // The replacement is a new file of this user's: another user's file would change hands, so
+    // it is refused like one its owner may not write.
+    if (!info.ownedByUser || !info.writable) {
       return failedWith(FileStatus::accessDenied, io.failure(IoError::accessDenied));
     }
     return replaceWith(target, bytes, &info, NewFilePermissions::ordinary, io);

@@ -20,7 +20,8 @@ FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> by
 
 // Writes an output file (a patch, an exported document) of a command that reads inputs:
 // - a new name, or an existing regular file, is replaced as replaceFile does; an existing file
-//   keeps its mode, and one its owner may not write is accessDenied;
+//   keeps its mode (and its owner: one that belongs to another user, or that its owner may not
+//   write, is accessDenied);
 // - a symlink's target is replaced, the link stays;
 // - an existing device, FIFO or socket is written straight through, never replaced (a FIFO with
 //   no reader is openFailed at once, not a hang);

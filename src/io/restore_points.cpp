@@ -1,36 +1,15 @@
 #include "io/restore_points.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
-
-#include "io/replace_file.h"
-#include "stats/stat_layout.h"
+#include <memory>
 
 namespace zentrax {
 namespace {
 
-// A history past this is not ours to read: 200 points of 60 stats take well under 1 MiB.
-constexpr std::uint64_t kMaxHistorySize = 16 * 1024 * 1024;
-constexpr std::size_t kMaxBaseName = 64;
-
-FileResult pointFailed(const FileResult& cause) {
-  return {FileStatus::restorePointFailed, cause.error, cause.reason};
-}
-
-FileResult pointFailed(const IoResult& cause) {
-  return failedWith(FileStatus::restorePointFailed, cause);
-}
-
-std::uint64_t fnv1a(const std::string& text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
+// Enough for the last record of any point: 60 changes take about 2 KiB.
+constexpr std::size_t kTailWindow = 8192;
 
 std::string utcNow(FileIo& io) {
   const UtcTime now = io.utcNow();
@@ -40,75 +19,43 @@ std::string utcNow(FileIo& io) {
   return text;
 }
 
-// A path may hold any byte but NUL; one point's line must stay one line.
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
+std::string segmentName(const RomKey& rom, const char* suffix) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%llx-%llx%s", static_cast<unsigned long long>(rom.device),
+                static_cast<unsigned long long>(rom.inode), suffix);
+  return name;
 }
 
-std::string unescaped(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      out += text[i + 1] == 'n' ? '\n' : text[i + 1];
-      ++i;
-    } else {
-      out += text[i];
-    }
+// What the open segment's last record says; the whole segment is read only when its last
+// record is damaged.
+JournalResult tailOf(JournalFile& file, JournalTail& tail) {
+  std::string bytes;
+  if (JournalResult r = file.readTail(kTailWindow, bytes); !r.ok()) return r;
+  const bool whole = bytes.size() == file.size();
+  tail = readJournalTail(bytes, whole);
+  if (!tail.found && !whole) {
+    if (JournalResult r = file.readAll(bytes); !r.ok()) return r;
+    tail = readJournalTail(bytes, true);
   }
-  return out;
+  return {};
 }
 
-bool startsWith(const std::string& line, const char* prefix, std::string& rest) {
-  const std::string p(prefix);
-  if (line.compare(0, p.size(), p) != 0) return false;
-  rest = line.substr(p.size());
-  return true;
+FileResult asPointFailure(const JournalResult& r) {
+  return {FileStatus::restorePointFailed, r.result.error, r.result.reason};
 }
 
 }  // namespace
 
-namespace {
-
-// The words the history file uses, in the order of the enums.
-constexpr std::array<const char*, 4> kPointKindNames{"patch", "set", "import", "undo"};
-constexpr std::array<const char*, 3> kPointStateNames{"interrupted", "complete", "rolled back"};
-
-}  // namespace
-
-const char* pointKindName(PointKind kind) {
-  return kPointKindNames[static_cast<std::size_t>(kind)];
-}
-
-const char* pointStateName(PointState state) {
-  return kPointStateNames[static_cast<std::size_t>(state)];
-}
-
-int undoneBy(const std::vector<RestorePoint>& points, int number) {
-  for (const RestorePoint& p : points) {
-    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::complete) {
-      return p.number;
-    }
-  }
-  return 0;
-}
-
-RomKey romKey(const std::string& path) {
-  // The ROM exists when its history is wanted, so canonical() serves, with one look at the
-  // path; a missing one keeps its absolute name.
+RomKey romKey(const std::string& path, FileIo& io) {
+  RomKey key;
   std::error_code error;
-  std::filesystem::path absolute = std::filesystem::canonical(path, error);
-  if (error) absolute = std::filesystem::absolute(path, error);
-  return {error ? path : absolute.string()};
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  key.path = error ? path : absolute.lexically_normal().string();
+  if (const InfoResult status = io.pathInfo(path, true); status.ok()) {
+    key.device = status.info.identity.volume();
+    key.inode = status.info.identity.file();
+  }
+  return key;
 }
 
 RestorePointStore RestorePointStore::fromEnvironment(FileIo& io) {
@@ -116,170 +63,136 @@ RestorePointStore RestorePointStore::fromEnvironment(FileIo& io) {
 }
 
 std::filesystem::path RestorePointStore::historyFile(const RomKey& rom) const {
-  const std::string& key = rom.path;
-  std::string base = std::filesystem::path(key).filename().string();
-  if (base.size() > kMaxBaseName) base.resize(kMaxBaseName);
-  // No hidden files and no line breaks in the name.
-  if (!base.empty() && base[0] == '.') base[0] = '_';
-  for (char& c : base) {
-    if (c == '\n') c = '_';
-  }
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
-  return folder_ / (base + "-" + hash + ".history");
+  return folder_ / segmentName(rom, ".journal");
 }
 
-std::string formatHistory(const std::vector<RestorePoint>& oldestFirst) {
-  std::ostringstream out;
-  out << "# zentrax restore points of one ROM, oldest first\n";
-  for (const RestorePoint& point : oldestFirst) {
-    out << "\npoint " << point.number << '\n';
-    out << "rom: " << escaped(point.rom) << '\n';
-    out << "time: " << point.time << '\n';
-    out << "program: " << escaped(point.program) << '\n';
-    out << "kind: " << pointKindName(point.kind);
-    if (point.kind == PointKind::undo) out << " of point " << point.undoes;
-    out << '\n';
-    out << "state: " << pointStateName(point.state) << '\n';
-    for (const StatChange& change : point.changes) {
-      out << statName(change.stat) << ": " << change.before << " -> " << change.after << '\n';
-    }
-  }
-  return out.str();
+std::filesystem::path RestorePointStore::previousSegment(const RomKey& rom) const {
+  return folder_ / segmentName(rom, ".1.journal");
 }
 
-std::vector<RestorePoint> parseHistory(const std::string& text) {
-  std::vector<RestorePoint> points;
-  std::istringstream in(text);
-  std::string line;
-  std::string rest;
-  while (std::getline(in, line)) {
-    if (startsWith(line, "point ", rest)) {
-      points.emplace_back();
-      points.back().number = std::atoi(rest.c_str());
-      continue;
-    }
-    if (points.empty()) continue;
-    RestorePoint& point = points.back();
-    if (startsWith(line, "rom: ", rest)) {
-      point.rom = unescaped(rest);
-    } else if (startsWith(line, "time: ", rest)) {
-      point.time = rest;
-    } else if (startsWith(line, "program: ", rest)) {
-      point.program = unescaped(rest);
-    } else if (startsWith(line, "kind: ", rest)) {
-      for (std::size_t k = 0; k < kPointKindNames.size(); ++k) {
-        if (rest.starts_with(kPointKindNames[k])) point.kind = static_cast<PointKind>(k);
-      }
-      std::string of;
-      if (startsWith(rest, "undo of point ", of)) point.undoes = std::atoi(of.c_str());
-    } else if (startsWith(line, "state: ", rest)) {
-      for (std::size_t k = 0; k < kPointStateNames.size(); ++k) {
-        if (rest == kPointStateNames[k]) point.state = static_cast<PointState>(k);
-      }
-    } else if (const std::size_t colon = line.find(": "); colon != std::string::npos) {
-      const std::optional<int> stat = findStat(std::string_view(line).substr(0, colon));
-      unsigned long before = 0;
-      unsigned long after = 0;
-      if (stat && std::sscanf(line.c_str() + colon + 2, "%lu -> %lu", &before, &after) == 2) {
-        point.changes.push_back(
-            {*stat, static_cast<std::uint32_t>(before), static_cast<std::uint32_t>(after)});
-      }
-    }
+JournalResult RestorePointStore::read(const RomKey& rom, JournalView& journal, FileIo& io) const {
+  journal = {};
+  if (folder_.empty() || !rom.known()) return {};
+  std::string texts[2];
+  std::vector<JournalSegment> segments;
+  const std::filesystem::path paths[2] = {previousSegment(rom), historyFile(rom)};
+  for (int i = 0; i < 2; ++i) {
+    JournalFile file(io);
+    bool missing = false;
+    if (JournalResult r = file.openForReading(paths[i], missing); !r.ok()) return r;
+    if (missing) continue;
+    if (JournalResult r = file.readAll(texts[i]); !r.ok()) return r;
+    if (JournalResult r = file.close(); !r.ok()) return r;
+    segments.push_back({paths[i].string(), texts[i]});
   }
-  return points;
-}
-
-FileResult RestorePointStore::load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst,
-                                   FileIo& io) const {
-  oldestFirst.clear();
-  const std::filesystem::path file = historyFile(rom);
-  const JournalOpenResult opened = io.openJournal(file.string(), JournalAccess::read);
-  if (!opened.ok()) {
-    if (opened.error == IoError::notFound) return {};
-    return failedWith(openStatus(opened.error), opened);
-  }
-  FileResult result;
-  std::string text;
-  if (opened.info.size > kMaxHistorySize) {
-    result = failedWith(FileStatus::tooLarge, io.failure(IoError::tooLarge));
-  } else {
-    text.resize(static_cast<std::size_t>(opened.info.size));
-    std::size_t done = 0;
-    while (result.ok() && done < text.size()) {
-      const auto out =
-          std::span(reinterpret_cast<std::uint8_t*>(text.data()) + done, text.size() - done);
-      const TransferResult n = io.readAt(opened.handle, done, out);
-      if (!n.ok()) {
-        result = failedWith(FileStatus::readFailed, n);
-      } else if (n.bytes == 0) {
-        text.resize(done);
-      } else {
-        done += n.bytes;
-      }
-    }
-  }
-  // A close that reports an error leaves doubt about what was read: no point is built on it.
-  if (const IoResult r = io.close(opened.handle); !r.ok() && result.ok()) {
-    result = failedWith(FileStatus::readFailed, r);
-  }
-  if (result.ok()) oldestFirst = parseHistory(text);
-  return result;
-}
-
-FileResult RestorePointStore::store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
-                                    FileIo& io) const {
-  if (folder_.empty()) return pointFailed(io.failure(IoError::notFound));
-  if (const IoResult r = io.createFolder(folder_.string()); !r.ok()) return pointFailed(r);
-  const std::filesystem::path file = historyFile(rom);
-  const std::string text = formatHistory(oldestFirst);
-  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  if (const FileResult r = replaceFile(file.string(), bytes, io, NewFilePermissions::privateToUser);
-      !r.ok()) {
-    return pointFailed(r);
-  }
-  // The move into place itself reaches the disk with the folder.
-  if (const IoResult r = io.flushFolder(folder_.string()); !r.ok()) return pointFailed(r);
+  journal = readJournal(segments);
   return {};
 }
 
 FileResult RestorePointStore::list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
                                    FileIo& io) const {
-  std::vector<RestorePoint> points;
-  if (FileResult r = load(rom, points, io); !r.ok()) return r;
-  newestFirst.assign(points.rbegin(), points.rend());
+  JournalView journal;
+  if (JournalResult r = read(rom, journal, io); !r.ok()) return r.result;
+  newestFirst.assign(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
   return {};
 }
 
-FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point, FileIo& io) const {
-  if (folder_.empty()) return pointFailed(io.failure(IoError::notFound));
-  std::vector<RestorePoint> points;
-  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r);
-  int last = 0;
-  for (const RestorePoint& p : points) last = std::max(last, p.number);
-  point.number = last + 1;
+JournalResult RestorePointStore::begin(const RomKey& rom, RestorePoint& point, FileIo& io) const {
+  if (folder_.empty())
+    return {
+        failedWith(FileStatus::missing, io.failure(IoError::notFound)), JournalRefusal::none, {}};
+  if (!rom.known())
+    return {failedWith(FileStatus::missing, io.failure(IoError::notFound)), JournalRefusal::none,
+            rom.path};
+  if (JournalResult r = JournalFile::makeFolder(folder_, io); !r.ok()) return r;
+  const std::filesystem::path current = historyFile(rom);
+  auto file = std::make_unique<JournalFile>(io);
+  bool created = false;
+  if (JournalResult r = file->openForAppending(current, created); !r.ok()) return r;
+  JournalTail tail;
+  if (!created) {
+    if (JournalResult r = tailOf(*file, tail); !r.ok()) return r;
+  }
+  if (!tail.found) {
+    // A fresh segment: the numbers go on from the one before.
+    JournalFile previous(io);
+    bool missing = false;
+    JournalTail before;
+    if (JournalResult r = previous.openForReading(previousSegment(rom), missing); !r.ok()) {
+      return r;
+    }
+    if (!missing) {
+      if (JournalResult r = tailOf(previous, before); !r.ok()) return r;
+    }
+    tail.lastNumber = std::max(tail.lastNumber, before.lastNumber);
+  }
+  const bool counts = point.kind != PointKind::undo;
+  if (counts && tail.segmentPoints >= kMaxRestorePoints) {
+    // The full segment becomes the one before, dropping the one before it; readers that have
+    // it open go on reading it whole.
+    if (JournalResult r = file->close(); !r.ok()) return r;
+    if (JournalResult r = JournalFile::retire(current, previousSegment(rom), io); !r.ok()) {
+      return r;
+    }
+    file = std::make_unique<JournalFile>(io);
+    if (JournalResult r = file->openForAppending(current, created); !r.ok()) return r;
+    created = true;
+    tail = {true, tail.lastNumber, 0, true};
+  }
+  if (tail.lastNumber >= kMaxPointNumber) {
+    return {failedWith(FileStatus::tooLarge, io.failure(IoError::tooLarge)), JournalRefusal::none,
+            current.string()};
+  }
+  point.number = tail.lastNumber + 1;
   point.rom = rom.path;
   point.time = utcNow(io);
-  points.push_back(point);
-  if (points.size() > static_cast<std::size_t>(kMaxRestorePoints)) {
-    points.erase(points.begin(), points.end() - kMaxRestorePoints);
+  point.state = PointState::interrupted;
+  std::string bytes = tail.endsInLineBreak ? "" : " !cut\n";
+  bytes += formatBeginRecord(point, tail.segmentPoints + (counts ? 1 : 0));
+  bytes += '\n';
+  JournalResult result = file->append(bytes);
+  if (result.ok()) result = file->close();
+  // A new segment's name reaches the disk too, before the ROM changes.
+  if (result.ok() && created) result = JournalFile::syncFolder(folder_, io);
+  if (!result.ok() && result.result.status != FileStatus::writeFailed) {
+    // The record may be on disk although the ROM will not be written: voided, as far as the
+    // journal still takes it, so that no point stands for a refused write.
+    const std::string closing =
+        formatVoidRecord(point.number, tail.segmentPoints + (counts ? 1 : 0)) + "\n";
+    JournalFile again(io);
+    bool unused = false;
+    if (again.openForAppending(current, unused).ok()) again.append(closing);
   }
-  return store(rom, points, io);
+  return result;
+}
+
+JournalResult RestorePointStore::end(const RomKey& rom, int number, PointState state,
+                                     FileIo& io) const {
+  if (folder_.empty() || !rom.known()) {
+    return {
+        failedWith(FileStatus::missing, io.failure(IoError::notFound)), JournalRefusal::none, {}};
+  }
+  JournalFile file(io);
+  bool created = false;
+  if (JournalResult r = file.openForAppending(historyFile(rom), created); !r.ok()) return r;
+  JournalTail tail;
+  if (JournalResult r = tailOf(file, tail); !r.ok()) return r;
+  std::string bytes = tail.endsInLineBreak ? "" : " !cut\n";
+  bytes += formatEndRecord(number, state, tail.segmentPoints);
+  bytes += '\n';
+  if (JournalResult r = file.append(bytes); !r.ok()) return r;
+  return file.close();
+}
+
+FileResult RestorePointStore::record(const RomKey& rom, RestorePoint& point, FileIo& io) const {
+  const JournalResult r = begin(rom, point, io);
+  return r.ok() ? FileResult{} : asPointFailure(r);
 }
 
 FileResult RestorePointStore::setState(const RomKey& rom, int number, PointState state,
                                        FileIo& io) const {
-  std::vector<RestorePoint> points;
-  if (FileResult r = load(rom, points, io); !r.ok()) return pointFailed(r);
-  bool found = false;
-  for (RestorePoint& p : points) {
-    if (p.number == number) {
-      p.state = state;
-      found = true;
-    }
-  }
-  if (!found) return pointFailed(io.failure(IoError::notFound));
-  return store(rom, points, io);
+  const JournalResult r = end(rom, number, state, io);
+  return r.ok() ? FileResult{} : asPointFailure(r);
 }
 
 }  // namespace zentrax

@@ -1,10 +1,13 @@
 // Restore points: before an in-place write changes a ROM, the values it is about to replace are
 // kept on disk, so that the write can be undone later, even after a crash half way through.
 //
-// One readable text file per ROM under $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when
-// unset), holding its newest kMaxRestorePoints points, oldest first. The file is always
-// replaced whole (temporary, flush, move into place), so it holds either the old history or the
-// new.
+// Each ROM file has a journal under $XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when
+// unset), named by the file's identity (device and inode on POSIX), so that every name of the file
+// (hard links, symlinks, bind mounts, a rename) shares one history. A point is records appended to
+// it (stats/journal_record.h) while the ROM's exclusive lock is held; nothing is ever rewritten.
+// The journal is two segments: <device>-<inode>.journal, appended to, and
+// <device>-<inode>.1.journal, the one before; once the current one holds kMaxRestorePoints
+// points other than undos, it becomes the one before and a fresh one starts.
 #pragma once
 
 #include <cstdint>
@@ -13,51 +16,22 @@
 #include <vector>
 
 #include "io/file_io.h"
+#include "io/journal_file.h"
 #include "io/locked_file.h"
+#include "stats/journal_record.h"
 
 namespace zentrax {
 
-inline constexpr int kMaxRestorePoints = 200;
-
-enum class PointKind { patch, set, import, undo };
-
-enum class PointState {
-  interrupted,  // recorded, but the write was never seen to complete
-  complete,     // the write reached the disk
-  rolledBack,   // the write failed and the bytes it had changed were written back
-};
-
-struct StatChange {
-  int stat = 0;  // position in kStats
-  std::uint32_t before = 0;
-  std::uint32_t after = 0;
-
-  bool operator==(const StatChange&) const = default;
-};
-
-struct RestorePoint {
-  int number = 0;       // counts up per ROM, from 1
-  std::string rom;      // absolute path
-  std::string time;     // ISO 8601 UTC, e.g. 2026-12-12T13:37:39Z
-  std::string program;  // "zentrax-editor", "zentrax-stats"
-  PointKind kind = PointKind::patch;
-  int undoes = 0;  // for an undo: the number of the point it reverted
-  PointState state = PointState::interrupted;
-  std::vector<StatChange> changes;
-};
-
-// The number of the completed undo that reverted a point, 0 when none did.
-int undoneBy(const std::vector<RestorePoint>& points, int number);
-
-const char* pointKindName(PointKind kind);
-const char* pointStateName(PointState state);
-
-// A ROM's absolute path with its symlinks resolved: one history per file, whatever name it is
-// given by. Resolved once for the several steps of one write.
+// A ROM file by its identity, with the path it was named by as a label.
 struct RomKey {
-  std::string path;
+  std::string path;  // absolute
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool known() const { return device != 0 || inode != 0; }
 };
-RomKey romKey(const std::string& path);
+// The key of the file a path names now; unknown when nothing is there.
+RomKey romKey(const std::string& path, FileIo& io = systemFileIo());
 
 class RestorePointStore {
  public:
@@ -67,29 +41,31 @@ class RestorePointStore {
   static RestorePointStore fromEnvironment(FileIo& io = systemFileIo());
 
   const std::filesystem::path& folder() const { return folder_; }
-  // The history file of a ROM: its base name, cut short, and a hash of its absolute path.
+  // The segment of a ROM's journal that is appended to, and the one before it.
   std::filesystem::path historyFile(const RomKey& rom) const;
+  std::filesystem::path previousSegment(const RomKey& rom) const;
 
-  // The points of a ROM, newest first; none when it has no history yet.
+  // The points of a ROM, oldest first, and the records that could not be read.
+  JournalResult read(const RomKey& rom, JournalView& journal, FileIo& io = systemFileIo()) const;
+  // The points of a ROM, newest first; none when it has no history yet. Damaged records are
+  // left out.
   FileResult list(const RomKey& rom, std::vector<RestorePoint>& newestFirst,
                   FileIo& io = systemFileIo()) const;
-  // Appends point (its number and time are filled in) and flushes the history to disk; the
-  // oldest points beyond kMaxRestorePoints are dropped. restorePointFailed when it cannot.
+
+  // Appends the begin record of point (its number, time and label are filled in) and flushes
+  // it to disk. Call with the ROM's exclusive lock held.
+  JournalResult begin(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;
+  // Appends the end record of a point begun, and flushes it. Same lock.
+  JournalResult end(const RomKey& rom, int number, PointState state,
+                    FileIo& io = systemFileIo()) const;
+
+  // begin and end, with the result alone; restorePointFailed when it cannot.
   FileResult record(const RomKey& rom, RestorePoint& point, FileIo& io = systemFileIo()) const;
-  // Sets the state of one point, rewriting the history the same way.
   FileResult setState(const RomKey& rom, int number, PointState state,
                       FileIo& io = systemFileIo()) const;
 
  private:
-  FileResult load(const RomKey& rom, std::vector<RestorePoint>& oldestFirst, FileIo& io) const;
-  FileResult store(const RomKey& rom, const std::vector<RestorePoint>& oldestFirst,
-                   FileIo& io) const;
-
   std::filesystem::path folder_;
 };
-
-// The history as text, and back; parsing skips what it does not understand.
-std::string formatHistory(const std::vector<RestorePoint>& oldestFirst);
-std::vector<RestorePoint> parseHistory(const std::string& text);
 
 }  // namespace zentrax

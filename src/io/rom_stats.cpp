@@ -1,6 +1,7 @@
 #include "io/rom_stats.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "stats/dump.h"
@@ -94,6 +95,9 @@ FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
   const std::vector<ReadArea> view = areas.view();
   stats.layout = layout;
   stats.values = decodeAreas(view, layout);
+  stats.device = file.identity().volume();
+  stats.inode = file.identity().file();
+  stats.fingerprint = fingerprintOf(file.size(), view, layout);
   return {};
 }
 
@@ -228,21 +232,37 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
 
   const RestorePointStore store =
       options.store ? *options.store : RestorePointStore::fromEnvironment(io);
-  const RomKey rom = !options.restorePoint ? RomKey{} : options.rom ? *options.rom : romKey(path);
+  // The history of the file that is locked, whatever name it was opened by.
+  RomKey rom;
   if (options.restorePoint) {
+    if (options.rom) {
+      rom = *options.rom;
+    } else {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+      rom.path = error ? path : absolute.lexically_normal().string();
+    }
+    rom.device = onDisk.device;
+    rom.inode = onDisk.inode;
     RestorePoint point;
     point.program = options.program;
     point.kind = options.kind;
     point.undoes = options.undoes;
-    point.state = outcome.changes.empty() ? PointState::complete : PointState::interrupted;
     point.changes = outcome.changes;
+    point.fingerprint = onDisk.fingerprint;
     // On disk before the first byte of the ROM changes, or nothing is written.
-    if (FileResult r = store.record(rom, point, io); !r.ok()) {
-      outcome.result = r;
+    if (JournalResult r = store.begin(rom, point, io); !r.ok()) {
+      outcome.result = {FileStatus::restorePointFailed, r.result.error, r.result.reason};
+      outcome.journal = r;
       return outcome;
     }
     outcome.restorePoint = point.number;
-    outcome.pointComplete = outcome.changes.empty();
+    if (outcome.changes.empty()) {
+      // An undo that changes nothing: done as soon as it is recorded.
+      const JournalResult r = store.end(rom, point.number, PointState::complete, io);
+      outcome.pointComplete = r.ok();
+      if (!r.ok()) outcome.journal = r;
+    }
   }
   if (outcome.changes.empty()) {
     outcome.result = file.close();
@@ -283,7 +303,10 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
     if (restored) {
       outcome.rolledBack = true;
       if (outcome.restorePoint != 0) {
-        store.setState(rom, outcome.restorePoint, PointState::rolledBack, io);
+        if (JournalResult r = store.end(rom, outcome.restorePoint, PointState::rolledBack, io);
+            !r.ok()) {
+          outcome.journal = r;
+        }
       }
     } else {
       // The point stays interrupted: undo finishes the job.
@@ -302,14 +325,16 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
     file.close();
     return outcome;
   }
+  // Still under the lock: the next writer's records follow this one's end.
+  if (outcome.restorePoint != 0) {
+    const JournalResult r = store.end(rom, outcome.restorePoint, PointState::complete, io);
+    outcome.pointComplete = r.ok();
+    if (!r.ok()) outcome.journal = r;
+  }
   if (FileResult r = file.close(); !r.ok()) {
     outcome.result = r;
     outcome.nowHolding = afterValues(outcome.changes);
     return outcome;
-  }
-  if (outcome.restorePoint != 0) {
-    outcome.pointComplete =
-        store.setState(rom, outcome.restorePoint, PointState::complete, io).ok();
   }
   return outcome;
 }
@@ -324,89 +349,55 @@ WriteOutcome patchRom(const std::string& path, const StatValues& values,
       options, io);
 }
 
-namespace {
-
-bool undoInterrupted(const std::vector<RestorePoint>& points, int number) {
-  for (const RestorePoint& p : points) {
-    if (p.kind == PointKind::undo && p.undoes == number && p.state == PointState::interrupted) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
-
 UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, FileIo& io) {
   UndoResult undo;
   const RestorePointStore store =
       options.store ? *options.store : RestorePointStore::fromEnvironment(io);
-  bool historyRead = true;
-  FileResult historyResult;
-  const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {
-    // Read under the ROM's lock: no other writer adds a point meanwhile.
-    std::vector<RestorePoint> newestFirst;
-    if (historyResult = store.list(romKey(path), newestFirst, io); !historyResult.ok()) {
-      historyRead = false;
-      return std::nullopt;
-    }
-    const RestorePoint* target = nullptr;
-    for (const RestorePoint& p : newestFirst) {
-      if (p.kind == PointKind::undo || p.state == PointState::rolledBack) continue;
-      if (undoneBy(newestFirst, p.number) != 0) continue;
-      target = &p;
-      break;
-    }
-    if (target == nullptr) {
-      undo.status = UndoResult::Status::nothingToUndo;
-      return std::nullopt;
-    }
-    undo.undonePoint = target->number;
-    // A half-done write, or a half-done undo of it, leaves each stat at either end.
-    const bool eitherEnd =
-        target->state == PointState::interrupted || undoInterrupted(newestFirst, target->number);
-    StatsWrite write;
-    for (const StatChange& change : target->changes) {
-      const auto found = static_cast<std::uint32_t>(onDisk.values[change.stat]);
-      const bool holdsAfter = found == change.after;
-      const bool holdsBefore = found == change.before;
-      if (!holdsAfter && !(eitherEnd && holdsBefore)) {
-        StatConflict conflict{change.stat, {change.after}, found};
-        if (eitherEnd) conflict.expected.insert(conflict.expected.begin(), change.before);
-        undo.conflicts.push_back(conflict);
-        if (!options.force) continue;
-      }
-      write.values[change.stat] = change.before;
-      write.selection.set(static_cast<std::size_t>(change.stat));
-    }
-    if (!undo.conflicts.empty() && !options.force) {
-      undo.status = UndoResult::Status::conflict;
-      return std::nullopt;
-    }
-    return write;
-  };
-
+  JournalResult historyResult;
   WriteOptions write;
   write.program = options.program;
   write.kind = PointKind::undo;
   write.store = store;
-  // undonePoint is known only inside decide; the point records it through this.
-  undo.write = writeRomStats(
-      path,
-      [&](const RomStats& onDisk) {
-        std::optional<StatsWrite> wanted = decide(onDisk);
-        write.undoes = undo.undonePoint;
-        return wanted;
-      },
-      write, io);
-  if (!historyRead) {
+  const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {
+    // Read under the ROM's lock: no other writer adds a point meanwhile.
+    JournalView journal;
+    const RomKey rom{{}, onDisk.device, onDisk.inode};
+    if (historyResult = store.read(rom, journal, io); !historyResult.ok()) return std::nullopt;
+    const UndoPlan plan = planUndo(journal, onDisk.values, onDisk.fingerprint, options.force);
+    undo.undonePoint = plan.point;
+    undo.conflicts = plan.conflicts;
+    undo.damage = plan.damage;
+    undo.recorded = plan.recorded;
+    undo.found = onDisk.fingerprint;
+    switch (plan.status) {
+      case UndoPlan::Status::write:
+        break;
+      case UndoPlan::Status::nothingToUndo:
+        undo.status = UndoResult::Status::nothingToUndo;
+        return std::nullopt;
+      case UndoPlan::Status::conflict:
+        undo.status = UndoResult::Status::conflict;
+        return std::nullopt;
+      case UndoPlan::Status::damaged:
+        undo.status = UndoResult::Status::damaged;
+        return std::nullopt;
+      case UndoPlan::Status::differentFile:
+        undo.status = UndoResult::Status::differentFile;
+        return std::nullopt;
+    }
+    // The undo's own point names the point it reverts.
+    write.undoes = plan.point;
+    undo.status = UndoResult::Status::undone;
+    return StatsWrite{plan.values, plan.selection};
+  };
+  undo.write = writeRomStats(path, decide, write, io);
+  if (!historyResult.ok()) {
     undo.status = UndoResult::Status::failed;
-    undo.write.result = {FileStatus::restorePointFailed, historyResult.error};
+    undo.write.result = {FileStatus::restorePointFailed, historyResult.result.error,
+                         historyResult.result.reason};
+    undo.write.journal = historyResult;
   } else if (!undo.write.ok()) {
     undo.status = UndoResult::Status::failed;
-  } else if (undo.status != UndoResult::Status::nothingToUndo &&
-             undo.status != UndoResult::Status::conflict) {
-    undo.status = UndoResult::Status::undone;
   }
   return undo;
 }

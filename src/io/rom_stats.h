@@ -18,6 +18,12 @@ namespace zentrax {
 struct RomStats {
   StatLayout layout;
   StatValues values{};
+  // Which file was read, and what tells it from another with the same stats.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  FileFingerprint fingerprint;
+  // The same two, as the file's identity.
+  FileIdentity file() const { return {device, inode}; }
 };
 
 // Opens the file under a shared lock, checks its signature and reads its stats: a few hundred
@@ -53,7 +59,8 @@ struct WriteOptions {
   bool restorePoint = true;
   // Where the points go; the environment's folder when not given.
   std::optional<RestorePointStore> store;
-  // The ROM's history key when the caller has resolved it already; resolved here otherwise.
+  // The ROM's name for its restore point, when the caller has resolved it already. The point
+  // goes to the history of the file that was opened and locked, whatever this says.
   std::optional<RomKey> rom;
   // For an undo: the point it reverts. The undo is recorded even when it changes nothing, so
   // that the next undo goes further back.
@@ -75,6 +82,9 @@ struct WriteOutcome {
   // When the file may differ from before after a failure (the rollback failed too, or the path
   // was replaced): each changed stat and the value the file holds for it now.
   std::vector<std::pair<int, std::uint32_t>> nowHolding;
+  // When the restore point could not be recorded, or its end not appended: the journal file
+  // or folder, and why.
+  JournalResult journal;
 
   bool ok() const { return result.ok(); }
 };
@@ -91,16 +101,10 @@ WriteOutcome patchRom(const std::string& path, const StatValues& values,
                       const StatSelection& selection, const WriteOptions& options,
                       FileIo& io = systemFileIo());
 
-// A stat that no longer holds what an undo expects.
-struct StatConflict {
-  int stat = 0;
-  std::vector<std::uint32_t> expected;  // the point's after value (or before and after)
-  std::uint32_t found = 0;
-};
-
 struct UndoOptions {
   std::string program;
-  // Write the before values even over stats that changed since the point.
+  // Write the before values even over stats that changed since the point, or into a file whose
+  // fingerprint is not the point's.
   bool force = false;
   std::optional<RestorePointStore> store;
 };
@@ -111,16 +115,20 @@ struct UndoResult {
     nothingToUndo,  // no point is left to undo
     conflict,       // stats changed since the point; nothing was written
     failed,         // see write.result (the file, or the history, could not be read or written)
+    damaged,        // the history holds damaged records newer than the point; nothing was written
+    differentFile,  // the file is not the one the point was made on; nothing was written
   };
   Status status = Status::failed;
   int undonePoint = 0;  // the point reverted, or that would have been
   std::vector<StatConflict> conflicts;
-  WriteOutcome write;  // the undo's own write; its restorePoint is the undo's point
+  WriteOutcome write;                 // the undo's own write; its restorePoint is the undo's point
+  std::vector<JournalDamage> damage;  // for damaged
+  FileFingerprint recorded;           // for differentFile: the point's fingerprint
+  FileFingerprint found;              // and the file's
 };
 
-// Reverts the newest point of the ROM that is neither an undo nor undone nor rolled back. Each
-// stat of the point that still holds its after value (for an interrupted point: its before or
-// after value) gets its before value; any other value is a conflict unless force.
+// Reverts the newest point of the ROM that is neither an undo nor undone nor rolled back, as
+// planUndo (stats/journal_record.h) decides, under the ROM's exclusive lock.
 UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
                             FileIo& io = systemFileIo());
 

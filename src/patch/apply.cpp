@@ -64,6 +64,7 @@ Applied applyIps(std::span<const std::uint8_t> patch, std::span<const std::uint8
   };
   std::vector<std::uint8_t> out(image.begin(), image.end());
   std::size_t at = 5;
+  std::uint64_t written = 0;
   while (true) {
     if (at + 3 > patch.size())
       return refused(ApplyStatus::malformed, "it ends before its EOF mark");
@@ -96,6 +97,15 @@ Applied applyIps(std::span<const std::uint8_t> patch, std::span<const std::uint8
     if (std::uint64_t{offset} + size > kIpsSizeLimit) {
       return refused(ApplyStatus::tooLarge, "a record at 0x" + hex32(offset) +
                                                 " runs past the 16 MiB an IPS patch reaches");
+    }
+    // Each record writes at most 64 KiB, but a small patch of many run-length records could
+    // rewrite the same bytes for minutes; no real patch writes more than twice the image it
+    // makes.
+    written += size;
+    if (written > 2 * kIpsSizeLimit) {
+      return refused(ApplyStatus::tooLarge,
+                     "its records write more than 32 MiB in all, twice the 16 MiB an IPS patch "
+                     "reaches");
     }
     if (offset + size > out.size()) out.resize(offset + size, 0);
     for (std::uint32_t k = 0; k < size; ++k) out[offset + k] = run ? fill : patch[at + k];
@@ -133,8 +143,12 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
                        hex32(sourceExpected) + ", not for this one (" +
                        std::to_string(source.size()) + " bytes, CRC32 " + hex32(sourceFound) + ")");
   }
-  if (targetSize > kIpsSizeLimit * 64)
-    return refused(ApplyStatus::malformed, "its target is too large");
+  // The same bound as IPS: no cartridge image comes near it, and memory is taken for the target
+  // before any action is read.
+  if (targetSize > kIpsSizeLimit) {
+    return refused(ApplyStatus::tooLarge, "its target of " + std::to_string(targetSize) +
+                                              " bytes is larger than the 16 MiB a patch may make");
+  }
   std::vector<std::uint8_t> target;
   target.reserve(targetSize);
   std::int64_t sourceAt = 0;

@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kIpsSizeLimit = 0x1000000;
 enum class ApplyStatus {
   ok,
   malformed,       // the patch ends early or holds something its format does not allow
-  tooLarge,        // an IPS record runs past the 16 MiB limit
+  tooLarge,        // an IPS record, or a BPS target, runs past the 16 MiB limit
   sourceMismatch,  // BPS: the image is not the one the patch was made for (size or checksum)
   patchChecksum,   // BPS: the patch's own checksum is wrong
   targetChecksum,  // BPS: the result is not the image the patch was made to produce

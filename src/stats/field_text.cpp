@@ -12,12 +12,7 @@ int digitValue(char16_t c) {
   return 99;
 }
 
-// The text's sign and magnitude, read by parse's rules; overflow when the digits run past 64 bits.
-struct Reading {
-  bool negative = false;
-  std::uint64_t value = 0;  // wrapped in 64 bits when overflow
-  bool overflow = false;
-};
+using FieldText::Reading;
 
 template <typename Char>
 Reading readText(std::basic_string_view<Char> text) {
@@ -42,7 +37,8 @@ Reading readText(std::basic_string_view<Char> text) {
     ++i;
   }
   // Unsigned arithmetic wraps in 64 bits, which is the two's complement result.
-  std::uint64_t& value = reading.value;
+  std::uint64_t& value = reading.magnitude;
+  reading.digitsBegin = i;
   for (; i < text.size(); ++i) {
     const int digit = digitValue(at(i));
     if (digit >= static_cast<int>(base)) break;
@@ -50,14 +46,8 @@ Reading readText(std::basic_string_view<Char> text) {
     if (value > (std::numeric_limits<std::uint64_t>::max() - d) / base) reading.overflow = true;
     value = value * base + d;
   }
+  reading.digitsEnd = i;
   return reading;
-}
-
-template <typename Char>
-std::int64_t parseText(std::basic_string_view<Char> text) {
-  const Reading reading = readText(text);
-  const std::uint64_t value = reading.negative ? 0 - reading.value : reading.value;
-  return static_cast<std::int64_t>(value);
 }
 
 }  // namespace
@@ -67,18 +57,46 @@ std::string FieldText::format(std::int64_t value) {
 }
 
 std::int64_t FieldText::parse(std::u16string_view text) {
-  return parseText(text);
+  return readText(text).value();
 }
 
 std::int64_t FieldText::parse(std::string_view text) {
-  return parseText(text);
+  return readText(text).value();
+}
+
+Reading FieldText::read(std::string_view text) {
+  return readText(text);
+}
+
+std::optional<std::string> FieldText::strictNumber(std::string_view text) {
+  std::string number;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) number += text[i++];
+  int base = 10;
+  const std::string_view rest = text.substr(i);
+  if (rest.starts_with("0x") || rest.starts_with("0X")) {
+    base = 16;
+    number += '$';
+    i += 2;
+  } else if (rest.starts_with("$")) {
+    base = 16;
+    number += '$';
+    ++i;
+  } else if (rest.starts_with("%")) {
+    base = 2;
+    number += '%';
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  for (; i < text.size(); ++i) {
+    if (digitValue(static_cast<unsigned char>(text[i])) >= base) return std::nullopt;
+    number += text[i];
+  }
+  return number;
 }
 
 bool FieldText::fitsIn(std::string_view text, std::uint64_t max) {
-  const Reading reading = readText(text);
-  if (reading.overflow) return false;
-  if (reading.negative) return reading.value == 0;
-  return reading.value <= max;
+  return readText(text).fitsIn(max);
 }
 
 }  // namespace zentrax

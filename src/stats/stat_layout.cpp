@@ -45,10 +45,23 @@ std::string statName(int stat) {
 }
 
 std::optional<int> findStat(std::string_view name) {
-  for (int i = 0; i < kStatCount; ++i) {
-    if (statName(i) == name) return i;
-  }
-  return std::nullopt;
+  // The 60 names, sorted once: a lookup is one binary search, not 60 names built anew.
+  struct Named {
+    std::string name;
+    int stat;
+  };
+  static const std::vector<Named> byName = [] {
+    std::vector<Named> all;
+    for (int i = 0; i < kStatCount; ++i) all.push_back({statName(i), i});
+    std::sort(all.begin(), all.end(),
+              [](const Named& a, const Named& b) { return a.name < b.name; });
+    return all;
+  }();
+  const auto found = std::lower_bound(
+      byName.begin(), byName.end(), name,
+      [](const Named& entry, std::string_view wanted) { return entry.name < wanted; });
+  if (found == byName.end() || found->name != name) return std::nullopt;
+  return found->stat;
 }
 
 std::uint32_t slotMax(int stat) {

@@ -116,5 +116,50 @@ TEST(ZentraxStatsBinary, AStandardOutputThatCannotBeWrittenExitsSeven) {
   EXPECT_EQ(test::readFile(romPath)[test::kBase], 3);
 }
 
+TEST(ZentraxStatsBinary, AStandardOutputThatIsAnInputIsRefusedAndNothingIsDone) {
+  TempDir dir;
+  const RomImage rom = test::makeRom();
+  const std::string romPath = quoted(dir.file("game.nes").string());
+  test::writeFile(dir.file("game.nes"), rom);
+  const std::string tool = quoted(ZENTRAX_STATS_BINARY) + " ";
+  const std::string errors = " 2>" + quoted(dir.file("stderr").string());
+  const std::string lines[] = {
+      "show " + romPath + " >>" + romPath,
+      "set " + romPath + " base_top_speed=1 --ips - >>" + romPath,
+      "set " + romPath + " base_top_speed=1 1<>" + romPath,
+      "export " + romPath + " >>" + romPath,
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(shellStatus(tool + line + errors), 7);
+    EXPECT_EQ(slurp(dir.file("stderr")), "zentrax-stats: standard output is " +
+                                             dir.file("game.nes").string() +
+                                             ", which the command reads; nothing was done\n");
+    EXPECT_TRUE(test::sameBytes(rom, test::readFile(dir.file("game.nes"))));
+  }
+}
+
+TEST(ZentraxStatsBinary, DocumentsAndImagesComeFromPipes) {
+  TempDir dir;
+  const RomImage rom = test::makeRom();
+  const std::string romPath = quoted(dir.file("game.nes").string());
+  test::writeFile(dir.file("game.nes"), rom);
+  const std::string tool = quoted(ZENTRAX_STATS_BINARY) + " ";
+  const std::string errors = " 2>" + quoted(dir.file("stderr").string());
+  const std::string doc = "{\"format\": \"zentrax-stats/1\", \"stats\": {\"base_top_speed\": 9}}";
+  // bash's process substitution gives the document as a pipe, /dev/fd/N.
+  EXPECT_EQ(shellStatus("bash -c " + quoted(tool + "import " + romPath + " <(echo " + quoted(doc) +
+                                            ") >/dev/null" + errors)),
+            0)
+      << slurp(dir.file("stderr"));
+  EXPECT_EQ(test::readFile(dir.file("game.nes"))[test::kBase], 9);
+  // A pipe is bounded as a file is.
+  EXPECT_EQ(shellStatus("bash -c " + quoted(tool + "import " + romPath +
+                                            " <(head -c 2000000 /dev/zero)" + errors)),
+            2);
+  EXPECT_NE(slurp(dir.file("stderr")).find("larger than 1048576 bytes"), std::string::npos);
+  EXPECT_EQ(shellStatus(tool + "show - <" + romPath + " >/dev/null" + errors), 0);
+}
+
 }  // namespace
 }  // namespace zentrax

@@ -163,7 +163,7 @@ RomImage appendingIps(std::size_t size, std::uint8_t byte) {
           'F'};
 }
 
-TEST_F(CliFilesTest, DiffWithAPatchListsItsStatsAndCountsTheBytesOutsideTheTables) {
+TEST_F(CliFilesTest, DiffWithAPatchListsItsStatsAndNamesTheBytesNoStatHolds) {
   const RomImage rom = makeRom();
   const std::string a = put("a.nes", rom);
   const auto stats = readColumn(rom);
@@ -172,9 +172,9 @@ TEST_F(CliFilesTest, DiffWithAPatchListsItsStatsAndCountsTheBytesOutsideTheTable
   const RomImage mixed =
       withBytes(rom, {{kTop + 1 + 3 * 11, 77}, {0x100, 1}, {0x101, 2}, {7, 0x10}});
   const RomImage codeOnly = withBytes(rom, {{0x8000, 0}, {kBase + 1, 0}});
-  // The last byte of a top speed record lies in the table but is no stat: neither listed nor
-  // counted.
-  const RomImage recordByte = withBytes(rom, {{kTop + 2, 0}});
+  // The first and last byte of a top speed record lie in the table but no stat holds them: a
+  // patch that changes only those still changes the file.
+  const RomImage recordBytes = withBytes(rom, {{kTop, 0}, {kTop + 2, 0}});
 
   struct Case {
     const char* name;
@@ -184,15 +184,15 @@ TEST_F(CliFilesTest, DiffWithAPatchListsItsStatsAndCountsTheBytesOutsideTheTable
   };
   const Case cases[] = {
       {"IPS", makeIpsPatch(rom, mixed).bytes, 1,
-       speed + "outside the stat tables: 3 bytes change, 1 of them in the header\n"},
+       speed + "outside the stats: 3 bytes change, 1 of them in the header: 0x7, 0x100-0x101\n"},
       {"BPS", makeBpsPatch(rom, mixed).bytes, 1,
-       speed + "outside the stat tables: 3 bytes change, 1 of them in the header\n"},
+       speed + "outside the stats: 3 bytes change, 1 of them in the header: 0x7, 0x100-0x101\n"},
       {"outside only", makeIpsPatch(rom, codeOnly).bytes, 0,
-       "outside the stat tables: 2 bytes change, none in the header\n"},
-      {"inside a table, no stat", makeBpsPatch(rom, recordByte).bytes, 0,
-       "outside the stat tables: no byte changes\n"},
+       "outside the stats: 2 bytes change, none in the header: 0x8000, 0x2dbbf\n"},
+      {"between the top speeds of a record", makeBpsPatch(rom, recordBytes).bytes, 0,
+       "outside the stats: 2 bytes change, none in the header: 0x2dc91, 0x2dc93\n"},
       {"longer", appendingIps(rom.size(), 9), 0,
-       "outside the stat tables: 1 byte changes, none in the header; the length changes from " +
+       "outside the stats: 1 byte changes, none in the header: 0x40010; the length changes from " +
            std::to_string(rom.size()) + " to " + std::to_string(rom.size() + 1) + " bytes\n"},
   };
   for (const Case& c : cases) {

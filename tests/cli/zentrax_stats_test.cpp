@@ -545,6 +545,11 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
         const test::RunResult run = runTool(args, io);
         EXPECT_EQ(folderContent(), (std::vector<std::string>{"game.nes", "stats.json"}));
         const bool editsInPlace = command.size() == 3 && command[0] == "set";
+        // The first run alone starts the journal, and flushes its folder.
+        if (!io.faultHit()) {
+          EXPECT_EQ(run.status, 0) << run.err;
+          continue;
+        }
         if (editsInPlace && run.status == 0) {
           // Only marking the restore point complete failed, after the ROM was written.
           EXPECT_NE(run.err.find("could not be marked complete"), std::string::npos) << run.err;
@@ -757,8 +762,9 @@ TEST_F(ZentraxStatsTest, HelpNamesEveryStatAndEveryExitStatus) {
   for (std::string word; words >> word;) footer += word + " ";
   EXPECT_NE(footer.find("Exit status: 0 done, 2 bad usage or rejected document, 3 file missing or "
                         "unreadable, 4 file busy, 5 not a recognised image or too short, 6 write "
-                        "failed, 7 output failed, 8 undo refused: stats changed since the restore "
-                        "point; diff: 0 equal, 1 different, 2 trouble."),
+                        "failed, 7 output failed, 8 undo refused: the file changed since the "
+                        "restore point, 9 damaged restore-point journal; diff: 0 equal, 1 "
+                        "different, 2 trouble."),
             std::string::npos)
       << footer;
 }

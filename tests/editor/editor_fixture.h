@@ -9,8 +9,7 @@
 #include <string>
 
 #include "editor/editor_window.h"
-#include "editor/load_action.h"
-#include "editor/patch_action.h"
+#include "editor/session/editor_session.h"
 #include "faulty_file_io.h"
 #include "io/file_io.h"
 #include "rom_fixture.h"

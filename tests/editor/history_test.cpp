@@ -4,7 +4,6 @@
 
 #include <QPlainTextEdit>
 
-#include "editor/share_actions.h"
 #include "editor_fixture.h"
 #include "io/restore_points.h"
 #include "io/rom_stats.h"
@@ -65,11 +64,71 @@ TEST_F(History, APatchLeavesARestorePointListedInTheWindowAndOnDisk) {
 
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 2) << shown.join(u'\n').toStdString();
-  EXPECT_TRUE(shown[0].startsWith("1  ")) << shown[0].toStdString();
-  EXPECT_TRUE(shown[0].endsWith(" UTC  zentrax-editor  patch")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].startsWith("point 1  ")) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith("Z  zentrax-editor  patch")) << shown[0].toStdString();
   EXPECT_EQ(shown[1], QStringLiteral("    %1: %2 -> 77")
                           .arg(QString::fromStdString(nameOf(kByteField)))
                           .arg(before));
+}
+
+TEST_F(History, APointOfManyStatsShowsItsFirstFewAndHowManyMore) {
+  StatValues values = decode(original, kRecognisedLayout);
+  for (std::int64_t& value : values) value = value == 0 ? 1 : value - 1;
+  WriteOptions options;
+  options.program = "zentrax-stats";
+  ASSERT_TRUE(patchRom(rom().string(), values, kAllStats, options).ok());
+  load(rom());
+  const QStringList shown = window.historyShown();
+  ASSERT_EQ(shown.size(), 8) << shown.join(u'\n').toStdString();
+  EXPECT_EQ(shown[7], QStringLiteral("    and %1 more stats").arg(kStatCount - 6));
+}
+
+TEST_F(History, APatchIntoAFileWhoseLayoutMovedSinceItWasLoadedIsRefused) {
+  load(rom());
+  // The same image without its 16-byte header: its tables lie 16 bytes earlier.
+  const RomImage headerless(original.begin() + 16, original.end());
+  writeFile(rom(), headerless);
+  window.setText(kByteField, "77");
+  dialogs.messages.clear();
+  clickPatch();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, "error");
+  EXPECT_TRUE(sameBytes(headerless, onDisk()));
+  EXPECT_TRUE(points().empty());
+}
+
+TEST_F(History, ASymlinkRepointedBetweenPatchesFilesEachPointWithTheFileWritten) {
+  const std::filesystem::path second = dir.file("second.nes");
+  const std::filesystem::path link = dir.file("link.nes");
+  writeFile(second, original);
+  std::filesystem::create_symlink(rom(), link);
+  load(link);
+  patchFromWindow(kByteField, "77");
+  // Re-pointed behind the editor's back: the link names another file than the one loaded, and
+  // the patch is refused until it is loaded again. Then the patch goes to the new target, and so
+  // does its restore point, where "undo last patch" finds it.
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(second, link);
+  window.setText(kWordField, "1234");
+  dialogs.messages.clear();
+  clickPatch();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains("no longer the one loaded"))
+      << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(sameBytes(original, readFile(second)));
+  load(link);
+  patchFromWindow(kWordField, "1234");
+  std::vector<RestorePoint> ofSecond;
+  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(second.string()), ofSecond).ok());
+  ASSERT_EQ(ofSecond.size(), 1u);
+  EXPECT_EQ(ofSecond[0].changes[0].stat, stat(kWordField));
+  EXPECT_EQ(points().size(), 1u) << "the first file keeps its own point";
+
+  dialogs.messages.clear();
+  clickUndo();
+  const RomImage secondNow = readFile(second);
+  EXPECT_EQ(decode(secondNow, kRecognisedLayout)[stat(kWordField)],
+            decode(original, kRecognisedLayout)[stat(kWordField)]);
 }
 
 TEST_F(History, UndoLastPatchGivesTheFileBackAndTheFieldsShowIt) {
@@ -89,7 +148,7 @@ TEST_F(History, UndoLastPatchGivesTheFileBackAndTheFieldsShowIt) {
   const std::vector<QString> firstPatch = textsOf(onDisk());
   EXPECT_EQ(fieldTexts(), firstPatch);
   EXPECT_TRUE(window.pendingLines().isEmpty());
-  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of 2"))
+  EXPECT_TRUE(window.historyShown()[0].contains("zentrax-editor  undo of point 2"))
       << window.historyShown().join(u'\n').toStdString();
 
   dialogs.messages.clear();
@@ -134,8 +193,8 @@ TEST_F(History, ThePointsOfBothProgramsAreListedNewestFirst) {
   load(rom());
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 4) << shown.join(u'\n').toStdString();
-  EXPECT_TRUE(shown[0].startsWith("2  ") && shown[0].endsWith("zentrax-stats  set"));
-  EXPECT_TRUE(shown[2].startsWith("1  ") && shown[2].endsWith("zentrax-editor  patch"));
+  EXPECT_TRUE(shown[0].startsWith("point 2  ") && shown[0].endsWith("zentrax-stats  set"));
+  EXPECT_TRUE(shown[2].startsWith("point 1  ") && shown[2].endsWith("zentrax-editor  patch"));
   auto* list = qobject_cast<QPlainTextEdit*>(window.control(kHistoryList));
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->isReadOnly());

@@ -1,10 +1,9 @@
-#include "editor/load_action.h"
-
 #include <QDir>
 #include <QFileDialog>
 #include <cerrno>
 #include <optional>
 
+#include "editor/widget_dialogs.h"
 #include "editor_fixture.h"
 
 namespace zentrax::editor::test {
@@ -29,7 +28,7 @@ TEST_F(LoadAction, GoodImageFillsEveryFieldWithoutAMessage) {
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(window.text(kPathField), qpath(dir.file("zentrax.nes")));
   EXPECT_EQ(fieldTexts(), textsOf(rom));
-  EXPECT_EQ(window.state().layout, kRecognisedLayout);
+  EXPECT_EQ(window.session().layout(), kRecognisedLayout);
 }
 
 TEST_F(LoadAction, DialogStartsInTheProgramFolderThenAtTheLastChosenPath) {
@@ -92,11 +91,11 @@ TEST_F(LoadAction, FailuresShowTheirMessageAndKeepWhatTheyShould) {
     io = zentrax::test::FaultyFileIo();
     EXPECT_EQ(window.text(kPathField), qpath(dir.file(c.file)));
     EXPECT_EQ(dialogs.messages, std::vector<Message>{c.message});
-    EXPECT_EQ(window.state().layout, kRecognisedLayout);
-    ASSERT_TRUE(window.state().image.has_value());
-    EXPECT_TRUE(zentrax::test::sameBytes(rom, *window.state().image));
+    EXPECT_EQ(window.session().layout(), kRecognisedLayout);
+    ASSERT_TRUE(window.session().heldImage().has_value());
+    EXPECT_TRUE(zentrax::test::sameBytes(rom, *window.session().heldImage()));
     EXPECT_EQ(window.text(57), c.fieldsRefilled ? textsOf(rom)[1] : "abc");
-    EXPECT_TRUE(window.state().recognisedPath.isEmpty());
+    EXPECT_TRUE(window.session().loadedPath().empty());
   }
 }
 
@@ -113,14 +112,14 @@ TEST_F(LoadAction, FileTooLargeForMemoryDropsTheHeldImage) {
 
   load(dir.file("huge.nes"));
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kNoMemory});
-  EXPECT_FALSE(window.state().image.has_value());
-  EXPECT_EQ(window.state().layout, kRecognisedLayout);
+  EXPECT_FALSE(window.session().heldImage().has_value());
+  EXPECT_EQ(window.session().layout(), kRecognisedLayout);
   EXPECT_EQ(window.text(57), "abc");
 
   dialogs.messages.clear();
   load(dir.file("empty.nes"));
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kEmpty});
-  EXPECT_FALSE(window.state().image.has_value());
+  EXPECT_FALSE(window.session().heldImage().has_value());
   EXPECT_EQ(window.text(kPathField), qpath(dir.file("empty.nes")));
   EXPECT_EQ(window.text(57), "abc");
 }
@@ -130,17 +129,17 @@ TEST_F(LoadAction, UnknownImageKeepsTheLayout) {
   writeFile(dir.file("other.nes"), makeUnknownRom());
   load(dir.file("other.nes"));
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kUnknown});
-  EXPECT_EQ(window.state().layout, StatLayout{});
+  EXPECT_EQ(window.session().layout(), StatLayout{});
 
   dialogs.messages.clear();
   load(dir.file("zentrax.nes"));
   load(dir.file("other.nes"));
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kUnknown});
-  EXPECT_EQ(window.state().layout, kRecognisedLayout);
+  EXPECT_EQ(window.session().layout(), kRecognisedLayout);
   // Numbers read from an unknown file would pass for its stats: the fields stay empty.
   EXPECT_EQ(fieldTexts(), std::vector<QString>(kStatCount));
-  EXPECT_FALSE(window.state().loaded.has_value());
-  EXPECT_TRUE(window.state().recognisedPath.isEmpty());
+  EXPECT_FALSE(window.session().loadedValues().has_value());
+  EXPECT_TRUE(window.session().loadedPath().empty());
 }
 
 TEST_F(LoadAction, LoadingAgainRestoresTheNumbersFromTheFile) {
@@ -171,17 +170,21 @@ TEST(DialogStart, SplitsThePathAtItsLastSlash) {
   };
   for (const StartCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const DialogStart start = dialogStart(QString::fromUtf8(c.path));
-    EXPECT_EQ(start.dir, QString::fromUtf8(c.dir));
-    EXPECT_EQ(start.name, QString::fromUtf8(c.file));
+    const DialogStart start = dialogStart(c.path);
+    EXPECT_EQ(start.folder, c.dir);
+    EXPECT_EQ(start.name, c.file);
   }
 }
 
 TEST(OpenDialog, MatchesUpperCaseExtensionsAndTakesNewNames) {
   TempDir dir;
   QFileDialog dialog;
-  configureOpenDialog(dialog, "set path to Zentrax Nes rom file", qpath(dir.path()), "new.nes",
-                      "rom file (*.nes)");
+  configureFileDialog(dialog, {FileDialogKind::openRom,
+                               "set path to Zentrax Nes rom file",
+                               dir.path().string(),
+                               "new.nes",
+                               "rom file (*.nes)",
+                               {"*.nes"}});
   EXPECT_EQ(dialog.windowTitle(), "set path to Zentrax Nes rom file");
   EXPECT_EQ(dialog.nameFilters(), QStringList{"rom file (*.nes)"});
   EXPECT_FALSE(dialog.filter() & QDir::CaseSensitive);

@@ -1,9 +1,7 @@
-#include "editor/patch_action.h"
-
 #include <QApplication>
 #include <optional>
 
-#include "editor/rom_messages.h"
+#include "editor/session/session_messages.h"
 #include "editor_fixture.h"
 #include "faulty_file_io.h"
 
@@ -26,7 +24,8 @@ const Message kNoPath{"error", "you didnt set path to rom file, or file size of 
 const Message kCantOpen{"error",
                         "cant open rom file. file is bussy or not exists\n"
                         "Resource temporarily unavailable"};
-const Message kNotLoaded{notLoadedMessage().title, notLoadedMessage().text};
+const Message kNotLoaded{QString::fromStdString(noteMessage(Note::notLoaded).title),
+                         QString::fromStdString(noteMessage(Note::notLoaded).text)};
 const Message kNotTheRom{
     "error", "the file on disk is no longer the Zentrax rom that was loaded; nothing was written"};
 
@@ -204,8 +203,9 @@ const char* const kAllWritten =
 
 TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
   // Each case starts with no history, so that the calls of recording the restore point come in
-  // the same order: open the ROM, look for the history, write, flush and close the new history,
-  // flush its folder; then write, flush and close the ROM.
+  // the same order: open the ROM, start the journal, append and flush the begin record, close
+  // the journal and flush its folder; then write and flush the ROM, append the end record (its
+  // journal closed second) and close the ROM.
   const struct {
     const char* name;
     Fault fault;
@@ -237,7 +237,7 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
         "as it was"}},
       // Too late to put back: the message names what the file holds and the way back.
       {"close",
-       {FileOp::close, 2, IoError::io},
+       {FileOp::close, 3, IoError::io},
        {"error", QStringLiteral("closing the rom file failed (Input/output error); the file now "
                                 "holds:\n%1\"undo last patch\" (or zentrax-stats undo) puts back "
                                 "the values from before (restore point 1)")

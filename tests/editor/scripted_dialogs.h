@@ -1,13 +1,14 @@
-// Dialogs for tests: the open dialog answers from a script, message boxes are recorded.
+// Dialogs for tests: the file dialogs answer from a script, message boxes are recorded.
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <deque>
 #include <functional>
 #include <ostream>
 #include <vector>
 
-#include "editor/editor_dialogs.h"
+#include "editor/session/editor_dialogs.h"
 
 namespace zentrax::editor::test {
 
@@ -38,38 +39,38 @@ class ScriptedDialogs final : public EditorDialogs {
   // Runs while a message box would be open.
   std::function<void(const Message&)> whileShown;
 
-  QString openRomPath(const QString& title, const QString& startDir, const QString& proposedName,
-                      const QString& filter) override {
-    opens.push_back({title, startDir, proposedName, filter});
-    if (answers.empty()) return {};
-    QString answer = answers.front();
-    answers.pop_front();
-    return answer;
+  FileName askFileName(const FileDialogSetup& setup) override {
+    const OpenCall call{QString::fromStdString(setup.title),
+                        QFile::decodeName(QByteArray::fromStdString(setup.startFolder)),
+                        QFile::decodeName(QByteArray::fromStdString(setup.proposedName)),
+                        QString::fromStdString(setup.filterName)};
+    switch (setup.kind) {
+      case FileDialogKind::openRom:
+        opens.push_back(call);
+        return next(answers);
+      case FileDialogKind::savePatch:
+      case FileDialogKind::exportStats:
+        saves.push_back(call);
+        return next(saveAnswers);
+      case FileDialogKind::importDocument:
+        documentOpens.push_back(call);
+        return next(documentAnswers);
+    }
+    return {};
   }
 
-  QString saveFilePath(const QString& title, const QString& startDir, const QString& proposedName,
-                       const QString& filter) override {
-    saves.push_back({title, startDir, proposedName, filter});
-    return next(saveAnswers);
-  }
-
-  QString openDocumentPath(const QString& title, const QString& startDir,
-                           const QString& filter) override {
-    documentOpens.push_back({title, startDir, {}, filter});
-    return next(documentAnswers);
-  }
-
-  void message(const QString& title, const QString& text) override {
-    messages.push_back({title, text});
+  void showMessage(const editor::Message& message) override {
+    messages.push_back(
+        {QString::fromStdString(message.title), QString::fromStdString(message.text)});
     if (whileShown) whileShown(messages.back());
   }
 
  private:
-  static QString next(std::deque<QString>& answers) {
+  static FileName next(std::deque<QString>& answers) {
     if (answers.empty()) return {};
-    QString answer = answers.front();
+    const QString answer = answers.front();
     answers.pop_front();
-    return answer;
+    return QFile::encodeName(answer).toStdString();
   }
 };
 

@@ -11,13 +11,13 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <fstream>
+#include <functional>
 
 #include "document/stats_document.h"
-#include "editor/editor_dialogs.h"
-#include "editor/pending_edits.h"
-#include "editor/rom_messages.h"
-#include "editor/share_actions.h"
+#include "editor/session/editor_session.h"
+#include "editor/session/session_messages.h"
 #include "editor/value_field.h"
+#include "editor/widget_dialogs.h"
 #include "editor_fixture.h"
 #include "patch_appliers.h"
 
@@ -112,7 +112,7 @@ TEST_F(Workbench, BinaryTextCanBeTypedIntoAByteField) {
 }
 
 TEST_F(Workbench, AFileGivenAtStartOrDroppedLoadsAsTheDialogWould) {
-  window.loadFile(qpath(rom()));
+  window.loadFile(rom().string());
   EXPECT_EQ(window.text(kPathField), qpath(rom()));
   EXPECT_EQ(fieldTexts(), textsOf(original));
   EXPECT_TRUE(dialogs.messages.empty());
@@ -120,7 +120,7 @@ TEST_F(Workbench, AFileGivenAtStartOrDroppedLoadsAsTheDialogWould) {
 
   // A dropped file, after another one was shown.
   writeFile(dir.file("other.nes"), zentrax::test::makeUnknownRom());
-  window.loadFile(qpath(dir.file("other.nes")));
+  window.loadFile(dir.file("other.nes").string());
   dialogs.messages.clear();
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(qpath(rom()))});
@@ -234,6 +234,47 @@ TEST_F(Workbench, AConflictWritesNothingAndNamesTheStat) {
   EXPECT_TRUE(panel().isEmpty());
 }
 
+// Whatever an action ends in, the window shows the session: its panel, its list, its fields.
+TEST_F(Workbench, ThePanelsAndFieldsShowTheSessionAfterEveryAction) {
+  const auto toQt = [](const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines) shown << QString::fromStdString(line);
+    return shown;
+  };
+  const auto matches = [&] {
+    EXPECT_EQ(panel(), toQt(window.session().pendingLines()));
+    EXPECT_EQ(window.historyShown(), toQt(window.session().historyLines()));
+    for (int i = 0; i < kStatCount; ++i) {
+      EXPECT_EQ(window.text(kStatSlots[i].id),
+                QString::fromStdString(window.session().fieldText(i)));
+    }
+  };
+  const struct {
+    const char* name;
+    std::function<void(Workbench&)> act;
+  } steps[] = {
+      {"load", [](Workbench& t) { t.load(t.rom()); }},
+      {"edit", [](Workbench& t) { t.window.setText(kByteField, "77"); }},
+      {"conflicting patch",
+       [](Workbench& t) {
+         t.changeOnDisk({{kByteField, 5}});
+         t.clickPatch();
+       }},
+      {"conflict resolved", [](Workbench& t) { t.window.setText(kByteField, "5"); }},
+      {"patch", [](Workbench& t) { t.clickPatch(); }},
+      {"failed load", [](Workbench& t) { t.load(t.dir.file("missing.nes")); }},
+      {"refused patch", [](Workbench& t) { t.clickPatch(); }},
+      {"load again", [](Workbench& t) { t.load(t.rom()); }},
+      {"undo",
+       [](Workbench& t) { QTest::mouseClick(t.window.control(kUndoButton), Qt::LeftButton); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act(*this);
+    matches();
+  }
+}
+
 TEST_F(Workbench, SavePatchWritesTheEditsAsAPatchAndLeavesTheRomAlone) {
   load(rom());
   window.setText(kByteField, "77");
@@ -307,10 +348,10 @@ TEST_F(Workbench, EnterPressesAFocusedButtonAndShortcutsReachTheButtons) {
     EXPECT_EQ(dialogs.opens.size(), 1u);
   }
   // Every button, the added ones too.
-  dialogs.saves.clear();
+  dialogs.messages.clear();
   window.control(kExportButton)->setFocus();
   QTest::keyClick(window.control(kExportButton), Qt::Key_Return);
-  EXPECT_EQ(dialogs.saves.size(), 1u);
+  EXPECT_EQ(dialogs.messages.size(), 1u);  // nothing loaded: export says there is nothing to export
   dialogs.opens.clear();
   QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(dialogs.opens.size(), 1u);
@@ -353,7 +394,7 @@ TEST(WidgetDialogs, MessageBoxesAreWideEnoughForTheirTitle) {
   const QString title = QStringLiteral("a rather long title for such a short message box");
   int width = 0;
   whileModal([&](QWidget* box) { width = box->width(); });
-  dialogs.message(title, QStringLiteral("ok"));
+  dialogs.showMessage({title.toStdString(), "ok"});
   EXPECT_GE(width, messageBoxWidthFor(title));
 }
 
@@ -363,9 +404,15 @@ TEST(WidgetDialogs, FileDialogsLeaveNoSettingsInTheUsersConfiguration) {
   keepSettingsOutOfTheUsersConfiguration();
   WidgetDialogs dialogs;
   whileModal([](QWidget*) {});
-  dialogs.openRomPath("open", QDir::tempPath(), {}, kRomFilter);
+  dialogs.askFileName(
+      {FileDialogKind::openRom, "open", QDir::tempPath().toStdString(), {}, kRomFilter, {"*.nes"}});
   whileModal([](QWidget*) {});
-  dialogs.saveFilePath("save", QDir::tempPath(), "x.bps", "patch (*.bps)");
+  dialogs.askFileName({FileDialogKind::savePatch,
+                       "save",
+                       QDir::tempPath().toStdString(),
+                       "x.bps",
+                       "patch (*.bps)",
+                       {"*.bps"}});
   EXPECT_FALSE(QDir(config).exists() &&
                !QDir(config).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
       << "written under " << config.toStdString();

@@ -30,11 +30,20 @@ PatchSubject modelPatchSubject() {
       .patch =
           [](const std::string& path, FileIo& io) {
             const RomImage before = readFile(path);
+            const RestorePointStore store = RestorePointStore::fromEnvironment();
+            std::vector<RestorePoint> pointsBefore;
+            EXPECT_TRUE(store.list(romKey(path), pointsBefore).ok());
             WriteOptions options;
             options.program = "zentrax-stats";
             options.kind = PointKind::set;
             const WriteOutcome outcome =
                 patchRom(path, editedValues(before), kAllStats, options, io);
+            if (outcome.result.status == FileStatus::restorePointFailed) {
+              // A refused write leaves no point behind.
+              std::vector<RestorePoint> pointsAfter;
+              EXPECT_TRUE(store.list(romKey(path), pointsAfter).ok());
+              EXPECT_EQ(pointsAfter.size(), pointsBefore.size());
+            }
             if (!outcome.ok()) {
               // Back as it was, or every stat that differs now is named with what it holds.
               const StatValues was = decode(before, kRecognisedLayout);

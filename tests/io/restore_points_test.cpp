@@ -91,11 +91,10 @@ TEST_F(RestorePointTest, WriteWriteUndoUndoGivesTheFirstFileBack) {
   EXPECT_EQ(list[3].program, "zentrax-stats");
   EXPECT_EQ(list[3].rom, romKey(path_).path);
   EXPECT_EQ(list[3].state, PointState::complete);
-  const RomStats before{kRecognisedLayout, decode(original_, kRecognisedLayout)};
-  EXPECT_EQ(list[3].changes,
-            (std::vector<StatChange>{
-                {kBase, static_cast<std::uint32_t>(before.values[kBase]), 7},
-                {kBlack, static_cast<std::uint32_t>(before.values[kBlack]), 0x1234}}));
+  const StatValues before = decode(original_, kRecognisedLayout);
+  EXPECT_EQ(list[3].changes, (std::vector<StatChange>{
+                                 {kBase, static_cast<std::uint32_t>(before[kBase]), 7},
+                                 {kBlack, static_cast<std::uint32_t>(before[kBlack]), 0x1234}}));
 }
 
 TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
@@ -226,12 +225,52 @@ TEST_F(RestorePointTest, TheEnvironmentsStateFolderIsUsedByDefault) {
       std::filesystem::exists(RestorePointStore::fromEnvironment().historyFile(romKey(path_))));
 }
 
-TEST_F(RestorePointTest, OnlyTheNewestPointsAreKept) {
-  for (int i = 0; i < kMaxRestorePoints + 2; ++i) ASSERT_TRUE(set({{kBase, i % 2}}).ok());
+// Flushes nothing: for tests of what the history holds, not of what reaches the disk.
+class NoFlushIo : public ForwardingFileIo {
+ public:
+  IoResult flush(FileHandle) override { return {}; }
+  IoResult flushFolder(const std::string&) override { return {}; }
+};
+
+TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
+  // 210 writes, each of a value of its own; then 200 undos, whose own records push none out.
+  constexpr int kWrites = kMaxRestorePoints + 10;
+  NoFlushIo io;
+  StatValues values = decode(original_, kRecognisedLayout);
+  StatSelection selection;
+  selection.set(static_cast<std::size_t>(kMega)).set(static_cast<std::size_t>(kBase));
+  RomImage afterTenth;
+  for (int i = 1; i <= kWrites; ++i) {
+    values[kMega] = 1000 + i;
+    values[kBase] = i % 200;
+    ASSERT_TRUE(patchRom(path_, values, selection, options_, io).ok());
+    if (i == kWrites - kMaxRestorePoints) afterTenth = readFile(path_);
+  }
   const std::vector<RestorePoint> list = points();
   ASSERT_EQ(list.size(), static_cast<std::size_t>(kMaxRestorePoints));
-  EXPECT_EQ(list.front().number, kMaxRestorePoints + 2);
-  EXPECT_EQ(list.back().number, 3);
+  EXPECT_EQ(list.front().number, kWrites);
+  EXPECT_EQ(list.back().number, kWrites - kMaxRestorePoints + 1);
+
+  for (int u = 0; u < kMaxRestorePoints; ++u) {
+    ASSERT_EQ(undoRestorePoint(path_, undo_, io).status, UndoResult::Status::undone) << u;
+  }
+  EXPECT_TRUE(sameBytes(afterTenth, readFile(path_)));
+  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
+}
+
+TEST_F(RestorePointTest, AnUndoCutShortIsFinishedByTheNextUndo) {
+  ASSERT_TRUE(set({{kBase, 1}, {kBlack, 0x0203}, {kGold, 4}, {kMega, 5}}).ok());
+  // The undo's first range reaches the file, the rest and its rollback do not.
+  FailingFromIo io(2);
+  const UndoResult cut = undoRestorePoint(path_, undo_, io);
+  EXPECT_EQ(cut.status, UndoResult::Status::failed);
+  EXPECT_FALSE(cut.write.rolledBack);
+  ASSERT_FALSE(sameBytes(original_, readFile(path_)));
+  // Some stats hold their values from before, others still the point's: both are expected.
+  const UndoResult finished = undoRestorePoint(path_, undo_);
+  EXPECT_EQ(finished.status, UndoResult::Status::undone);
+  EXPECT_EQ(finished.undonePoint, 1);
+  EXPECT_TRUE(sameBytes(original_, readFile(path_)));
 }
 
 // Windows lets no other program rename or delete a ROM opened for writing, which shares

@@ -79,8 +79,19 @@ void writeFile(const std::filesystem::path& path, const RomImage& bytes) {
 }
 
 RomImage readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return RomImage(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: byte by byte through a stream iterator takes long under the sanitizers.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+  if (size < 0) {
+    // Not a file with a size (a FIFO, a device): as it comes.
+    std::ifstream stream(path, std::ios::binary);
+    return RomImage(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  }
+  RomImage bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 #ifdef _WIN32

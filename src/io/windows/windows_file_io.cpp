@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "io/environment.h"
 #include "io/windows/wide_text.h"
 
 namespace zentrax {
@@ -287,6 +288,22 @@ void notePending(const std::wstring& path) {
 void clearPending(const std::wstring& path) {
   const std::lock_guard lock(pendingMutex);
   std::erase(*pendingTemporaries(), path);
+}
+
+// --- The environment ---
+
+// LOCALAPPDATA as the environment gives it; empty when unset.
+std::wstring localAppData() {
+  std::wstring value(32768, L'\0');
+  const DWORD length =
+      ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), static_cast<DWORD>(value.size()));
+  value.resize(length < value.size() ? length : 0);
+  return value;
+}
+
+// A drive's path (C:\...) or a network one (\\server\...).
+bool isAbsolute(const std::wstring& path) {
+  return (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') || startsWith(path, L"\\\\");
 }
 
 // --- Folders ---
@@ -612,13 +629,8 @@ IoResult WindowsFileIo::flushFolder(const std::string&) {
 std::string WindowsFileIo::stateFolder() {
   // %LOCALAPPDATA% as the environment gives it, as XDG_STATE_HOME is taken on POSIX; the
   // system's own known folder when it is unset or not absolute.
-  std::wstring base(32768, L'\0');
-  const DWORD length =
-      ::GetEnvironmentVariableW(L"LOCALAPPDATA", base.data(), static_cast<DWORD>(base.size()));
-  base.resize(length < base.size() ? length : 0);
-  const bool absolute =
-      (base.size() >= 3 && base[1] == L':' && base[2] == L'\\') || startsWith(base, L"\\\\");
-  if (!absolute) {
+  std::wstring base = localAppData();
+  if (!isAbsolute(base)) {
     base.clear();
     wchar_t* known = nullptr;
     if (SUCCEEDED(
@@ -648,6 +660,20 @@ IoResult WindowsFileIo::failure(IoError error) {
 FileIo& systemFileIo() {
   static WindowsFileIo io;
   return io;
+}
+
+std::string describeStateFolder() {
+  const std::string folder = systemFileIo().stateFolder();
+  if (folder.empty()) {
+    return "LOCALAPPDATA is not set and Windows knows no local application data folder";
+  }
+  std::string text = "restore points go to " + folder;
+  // Windows sets the variable for every user; a value that is ignored is worth a word.
+  if (const std::wstring value = localAppData(); !value.empty() && !isAbsolute(value)) {
+    text += "; LOCALAPPDATA (\"" + utf8FromWide(value) +
+            "\") is not an absolute path, so it is ignored";
+  }
+  return text;
 }
 
 }  // namespace zentrax

@@ -1,0 +1,21 @@
+// What the process was started with and the tools must judge before they write: where standard
+// output goes, and where restore points go by the environment.
+#pragma once
+
+#include <string>
+
+#include "io/file_io.h"
+
+namespace zentrax {
+
+// Whether standard output is the file at path: the same regular file, by its identity, as
+// "tool FILE >> FILE" makes it. Writing there would write into a file the command reads.
+bool standardOutputIs(const std::string& path, FileIo& io = systemFileIo());
+
+// Where restore points go by XDG_STATE_HOME and HOME, and what is wrong with either when it is
+// set but not an absolute path: "restore points go to /home/u/.local/state/zentrax;
+// XDG_STATE_HOME ("state") is ignored: not an absolute path", or "XDG_STATE_HOME ("state") is
+// not an absolute path and HOME is not set".
+std::string describeStateFolder();
+
+}  // namespace zentrax

@@ -1,0 +1,177 @@
+// The window for everyone: names and label relations read through Qt's accessibility interface,
+// tints readable on light and dark palettes, texts unclipped under a large system font, and the
+// program's icon.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "editor/editor_window.h"
+#include "editor/value_field.h"
+#include "editor/widget_dialogs.h"
+#include "rom_fixture.h"
+#include "scripted_dialogs.h"
+
+namespace zentrax::editor {
+namespace {
+
+QString nameOf(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+QString descriptionOf(QWidget* widget) {
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  return accessible != nullptr ? accessible->text(QAccessible::Description) : QString();
+}
+
+// The widgets that label this one, as assistive technology is told.
+std::vector<QObject*> labelsOf(QWidget* widget) {
+  std::vector<QObject*> labels;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+  if (accessible == nullptr) return labels;
+  for (const auto& [other, relation] : accessible->relations(QAccessible::Label)) {
+    if (other != nullptr) labels.push_back(other->object());
+  }
+  return labels;
+}
+
+struct Accessibility : ::testing::Test {
+  test::ScriptedDialogs dialogs;
+  EditorWindow window{dialogs};
+};
+
+TEST_F(Accessibility, EveryControlThatTakesTheFocusHasAName) {
+  for (const ControlDef& def : controlTable()) {
+    if (def.kind == ControlKind::label) continue;
+    SCOPED_TRACE(def.id);
+    EXPECT_FALSE(nameOf(window.control(def.id)).isEmpty());
+  }
+}
+
+TEST_F(Accessibility, AValueFieldIsNamedByItsStatAndLabelledByItsRow) {
+  const struct {
+    const char* name;
+    ControlId field;
+    const char* spoken;
+    const char* description;
+    ControlId label;
+  } cases[] = {
+      {"AI acceleration", 104, "AI car 1, red: acceleration", "ai_accel.car1.red, 0..65535", 29},
+      {"top speed", 96, "car 3, standart: top speed", "top_speed.car3.standart, 0..255", 28},
+      {"players' motor", 63, "players, mega: acceleration", "motor_accel.mega, 0..65535", 22},
+      {"tires", 71, "yellow AI rare tires, skinny: tire value",
+       "tires.yellow_ai_rare.skinny, 0..65535", 24},
+      {"base top speed", 56, "base top speed", "base_top_speed, 0..255", 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* field = qobject_cast<ValueField*>(window.control(c.field));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(nameOf(field), QString::fromUtf8(c.spoken));
+    EXPECT_EQ(descriptionOf(field), QString::fromUtf8(c.description));
+    // The text box is what has the focus, and says the same.
+    EXPECT_EQ(nameOf(field->textBox()), QString::fromUtf8(c.spoken));
+    const std::vector<QObject*> labels = labelsOf(field);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), window.control(c.label)), labels.end());
+  }
+  const std::vector<QObject*> pathLabels = labelsOf(window.control(kPathField));
+  EXPECT_NE(std::find(pathLabels.begin(), pathLabels.end(), window.control(kPathLabel)),
+            pathLabels.end());
+  EXPECT_EQ(nameOf(window.control(kSavePatchButton)), "save patch as");
+}
+
+TEST_F(Accessibility, AReadOnlyPanelShowsThatItHasTheFocus) {
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  for (const ControlId id : {kPendingPanel, kHistoryList}) {
+    auto* panel = qobject_cast<QFrame*>(window.control(id));
+    ASSERT_NE(panel, nullptr);
+    const int restingStyle = panel->frameStyle();
+    panel->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(panel->hasFocus());
+    EXPECT_NE(panel->frameStyle(), restingStyle);
+    EXPECT_EQ(panel->palette().color(QPalette::WindowText),
+              panel->palette().color(QPalette::Highlight));
+    window.control(kViewButton)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(panel->frameStyle(), restingStyle);
+  }
+}
+
+TEST_F(Accessibility, TheWindowCarriesTheProgramsIcon) {
+  EXPECT_FALSE(window.windowIcon().isNull());
+  EXPECT_FALSE(window.windowIcon().pixmap(32, 32).isNull());
+}
+
+TEST(Tints, StayReadableOnLightAndDarkPalettes) {
+  QPalette light;
+  light.setColor(QPalette::Base, Qt::white);
+  light.setColor(QPalette::Text, Qt::black);
+  light.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+  QPalette dark;
+  dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+  dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+  dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+  for (const QPalette& palette : {light, dark}) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor edited = markColour(ValueField::Mark::edited, palette);
+    const QColor warning = markColour(ValueField::Mark::warning, palette);
+    EXPECT_EQ(markColour(ValueField::Mark::none, palette), base);
+    for (const QColor& tint : {edited, warning}) {
+      SCOPED_TRACE(tint.name().toStdString());
+      EXPECT_GE(contrastRatio(tint, palette.color(QPalette::Text)), kReadableContrast);
+      // Told apart from an untouched field at a glance.
+      EXPECT_GE(contrastRatio(tint, base), 1.1);
+    }
+    EXPECT_NE(edited, warning);
+  }
+}
+
+TEST(LargeSystemFont, NoButtonOrPathTextIsClippedAndTheGeometryStays) {
+  const QFont before = QApplication::font();
+  for (const int points : {14, 16}) {
+    SCOPED_TRACE(points);
+    QFont large = before;
+    large.setPointSize(points);
+    QApplication::setFont(large);
+    test::ScriptedDialogs dialogs;
+    EditorWindow window(dialogs);
+    for (const ControlDef& def : controlTable()) {
+      if (def.kind != ControlKind::button && def.kind != ControlKind::pathField) continue;
+      SCOPED_TRACE(def.id);
+      QWidget* control = window.control(def.id);
+      EXPECT_EQ(control->geometry(), QRect(def.x, def.y, def.w, def.h));
+      const QFontMetrics metrics(control->font());
+      const QString text = def.kind == ControlKind::button
+                               ? qobject_cast<QPushButton*>(control)->text()
+                               : QStringLiteral("/home/user/zentrax.nes");
+      if (def.kind == ControlKind::button) {
+        EXPECT_LE(metrics.horizontalAdvance(text), def.w - 8);
+      }
+      EXPECT_LE(metrics.height(), def.h - 4);
+    }
+  }
+  QApplication::setFont(before);
+}
+
+// A name that is not UTF-8 comes out of Qt's dialog with a replacement character; the window
+// hands the session the name the file system holds.
+TEST(FileNames, ANameThatIsNotUtf8IsFoundAgainInItsFolder) {
+  zentrax::test::TempDir dir;
+  const std::string bytes = dir.file("r\xFFm.nes").string();
+  zentrax::test::writeFile(bytes, {1});
+  const QString shown = shownFileName(bytes);
+  ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter)) << shown.toStdString();
+  EXPECT_EQ(nativeFileName(shown), bytes);
+  EXPECT_EQ(nativeFileName(shownFileName(dir.file("plain.nes").string())),
+            dir.file("plain.nes").string());
+}
+
+}  // namespace
+}  // namespace zentrax::editor
