@@ -1,10 +1,13 @@
-# The Windows build's package: a ZIP of zentrax-stats.exe with the README and the licence
-# (cpack in build-windows). The programs need no DLL: they are linked statically.
-if(TARGET zentrax-stats)
-  install(TARGETS zentrax-stats RUNTIME DESTINATION .)
-endif()
+# The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with the README
+# and the licence (cpack in build-windows). The programs need no DLL: they are linked statically.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 set(packaged_documents README.md)
+foreach(program zentrax-stats zentrax-editor)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION .)
+    list(APPEND packaged_documents ${program}.exe)
+  endif()
+endforeach()
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   # .txt: Windows opens it with a double click.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)

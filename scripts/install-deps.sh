@@ -16,10 +16,13 @@ declare -A groups=(
   # The fuzz targets (clang's libFuzzer).
   [fuzz]="clang-14 libclang-rt-14-dev"
   # The Windows build (the windows preset): the MinGW-w64 cross compiler, GoogleTest's sources
-  # to build with it, the header-only libraries, and Wine to run the tests. Installed by
-  # scripts/test.sh's windows stage, when it runs, not with every group.
+  # to build with it, the header-only libraries, and Wine to run the tests; for the Windows
+  # editor, ImageMagick to draw its icon, and for its driver test a virtual X server with a
+  # window manager, xdotool to type and click, and screenshots. Installed by scripts/test.sh's
+  # windows stage, when it runs, not with every group.
   [windows]="cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
-             wine wine64"
+             wine wine64
+             imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils"
 )
 all_groups=(editor tests fuzz)
 

@@ -1,0 +1,103 @@
+// The Windows editor's entry: one window of the system's own controls over the editor session,
+// then the window's message loop until it is closed.
+// clang-format off
+#include <windows.h>
+// clang-format on
+#include <commctrl.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/win32/dialogs.h"
+#include "app/win32/editor_window.h"
+#include "app/win32/session_window.h"
+#include "editor/session/editor_session.h"
+#include "io/windows/wide_text.h"
+
+namespace {
+
+using zentrax::utf8FromWide;
+
+// A window program has no console of its own: usage goes to the console it was started from, if
+// any, or to a standard error that was redirected.
+void tellConsole(std::wstring_view text) {
+  HANDLE out = GetStdHandle(STD_ERROR_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+    if (AttachConsole(ATTACH_PARENT_PROCESS) == FALSE) return;
+    out = GetStdHandle(STD_ERROR_HANDLE);
+  }
+  DWORD written = 0;
+  if (WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ==
+      FALSE) {
+    const std::string utf8 = utf8FromWide(text);
+    WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  }
+}
+
+// The full path of the program's own folder, with its trailing separator.
+std::wstring programFolder() {
+  std::wstring path(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+// A path given on the command line, made absolute as the open dialog would give it.
+std::wstring fullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+  return full;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> files;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view argument = arguments[i];
+    if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
+      tellConsole(
+          L"Usage: zentrax-editor [FILE]\r\nEdit the car stats of a Zentrax .nes image.\r\n"
+          L"FILE: the .nes file to load at start, as \"view\" would.\r\n");
+      return 0;
+    }
+    files.emplace_back(argument);
+  }
+  LocalFree(arguments);
+  if (files.size() > 1) {
+    tellConsole(L"zentrax-editor: give at most one FILE\r\n");
+    return 2;
+  }
+
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                      ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES};
+  InitCommonControlsEx(&controls);
+  // The file dialogs and the accessibility properties are COM objects of this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+
+  {
+    zentrax::win32::Dialogs dialogs;
+    zentrax::editor::EditorSession session(dialogs, {utf8FromWide(programFolder()), std::nullopt});
+    zentrax::win32::EditorWindow window;
+    zentrax::win32::SessionWindow view(session, window);
+    // A window that cannot be made ends the program silently.
+    if (window.create(instance, view)) {
+      dialogs.setOwner(window.handle());
+      view.showAll();
+      window.show(showCommand);
+      if (!files.empty()) session.loadFile(utf8FromWide(fullPath(files.front())));
+      window.run();
+    }
+  }
+
+  if (SUCCEEDED(com)) CoUninitialize();
+  // Closing the window is the only way out, and it asks nothing.
+  return 0;
+}

@@ -1,0 +1,130 @@
+// The editor's window made of Windows' own controls: every control of the control table at its
+// place, with its id, text and Tab order. It shows what it is given and passes on what the user
+// does; what either means is the session's business.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/controls.h"
+
+namespace zentrax::win32 {
+
+using editor::ControlId;
+
+// What the user does that the editor acts on.
+class WindowEvents {
+ public:
+  // A button was clicked, or pressed with Space, Enter or its key.
+  virtual void clicked(ControlId button) = 0;
+  // The user changed a value field's text: typed, pasted, cut or undid.
+  virtual void fieldEdited(int stat, const std::string& text) = 0;
+  // The arrows, Up/Down (1), PageUp/PageDown (10) or the wheel over the focused field.
+  virtual void fieldStepped(int stat, int steps) = 0;
+  // A file was dropped on the window; called once the drop has ended.
+  virtual void fileDropped(const std::wstring& path) = 0;
+
+ protected:
+  ~WindowEvents() = default;
+};
+
+// How a value field is tinted.
+enum class FieldTint {
+  none,     // shows the loaded value, or nothing is loaded
+  edited,   // will be written by a patch
+  warning,  // what is written is not what the text says
+};
+
+class EditorWindow {
+ public:
+  EditorWindow() = default;
+  ~EditorWindow();
+  EditorWindow(const EditorWindow&) = delete;
+  EditorWindow& operator=(const EditorWindow&) = delete;
+
+  // Builds the window and all its controls and centres it on its screen; false when the window
+  // cannot be made. What the user does goes to events, which must outlive the window.
+  bool create(HINSTANCE instance, WindowEvents& events);
+  void show(int showCommand);
+  HWND handle() const { return window_; }
+  // Takes the window's messages until it is closed; the program's only loop.
+  void run();
+
+  // The path field's and the value fields' texts; empty for any other id.
+  std::string text(ControlId id) const;
+  // Sets a text without raising fieldEdited; an unchanged text is left alone, caret and all.
+  void setText(ControlId id, std::string_view text);
+  // The lines of a panel.
+  void setLines(ControlId panel, const std::vector<std::string>& lines);
+  void setButtonEnabled(ControlId id, bool enabled);
+  void setFieldLook(int stat, FieldTint tint, std::string_view toolTip);
+  // Where the field's arrows stand: at 0 the down arrow, at the slot's top the up arrow, stops.
+  void setFieldPosition(int stat, std::uint32_t value);
+  bool hasFocus(ControlId id) const;
+  void focus(ControlId id);
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK fieldProc(HWND field, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                    DWORD_PTR self);
+  static LRESULT CALLBACK panelProc(HWND panel, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                    DWORD_PTR self);
+  LRESULT handle(UINT message, WPARAM w, LPARAM l);
+  void createControls();
+  // Places every control and sets the fonts for the window's dots per inch.
+  void layOut();
+  void makeFonts();
+  // Width of a value field's text box inside its border.
+  int fieldTextRoom() const;
+  void command(WPARAM w, LPARAM l);
+  LRESULT notify(const NMHDR& header);
+  // Enter and Return press the focused button, as Space does.
+  bool pressFocusedButton(const MSG& message);
+  HWND control(ControlId id) const;
+  std::wstring panelText(ControlId panel) const;
+  // The brush of a tint, made on first use for the current window colour.
+  HBRUSH tintBrush(std::size_t tint);
+  int statOf(HWND field) const;
+  int scaled(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+
+  // Names each control to screen readers as the control table does.
+  void nameControls();
+
+  WindowEvents* events_ = nullptr;
+  HWND window_ = nullptr;
+  HWND toolTips_ = nullptr;
+  HACCEL keys_ = nullptr;
+  UINT dpi_ = 96;
+  HFONT guiFont_ = nullptr;
+  HFONT headerFont_ = nullptr;
+  HFONT labelFont_ = nullptr;
+  HFONT byteFont_ = nullptr;
+  HFONT wordFont_ = nullptr;
+  int byteMargin_ = 0;
+  int wordMargin_ = 0;
+  std::array<HBRUSH, 3> tintBrushes_{};
+  std::array<COLORREF, 3> tintColours_{};
+  // True while the program sets a value field's text: the change is not the user's.
+  bool settingText_ = false;
+  HWND focusBeforeDeactivation_ = nullptr;
+  std::wstring dropped_;
+
+  struct Control {
+    ControlId id;
+    HWND window;
+    HWND arrows;  // a value field's up-down control
+  };
+  std::vector<Control> controls_;
+  struct FieldLook {
+    FieldTint tint = FieldTint::none;
+    std::wstring toolTip;
+  };
+  std::array<FieldLook, kStatCount> looks_{};
+};
+
+}  // namespace zentrax::win32
