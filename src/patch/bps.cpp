@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 
 namespace zentrax {
 namespace {

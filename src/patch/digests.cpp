@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 #include "patch/hashes.h"
 
 namespace zentrax {

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "stats/crc32.h"
+
 namespace zentrax {
 namespace {
 
@@ -20,21 +22,8 @@ constexpr std::string_view kVoidWord = "void";
 constexpr std::string_view kCutMark = " !cut";
 constexpr std::string_view kChecksumMark = " #";
 
-constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t i = 0; i < 256; ++i) {
-    std::uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}();
-
 std::uint32_t crc32(std::string_view text) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (const char c : text)
-    crc = kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
+  return zentrax::crc32(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string hex(std::uint64_t value, int digits) {

@@ -7,7 +7,7 @@
 
 #include "cli/status_text.h"
 #include "cli_fixture.h"
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 #include "rom_fixture.h"
 
 namespace zentrax {

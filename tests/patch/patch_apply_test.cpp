@@ -6,7 +6,7 @@
 
 #include "patch/apply.h"
 #include "patch/bps.h"
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 #include "patch/digests.h"
 #include "patch/ips.h"
 #include "rom_fixture.h"

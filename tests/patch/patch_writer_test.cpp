@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "patch/bps.h"
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 #include "patch/ips.h"
 #include "patch_appliers.h"
 #include "rom_fixture.h"

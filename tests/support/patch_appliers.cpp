@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "patch/bps.h"
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 
 namespace zentrax::test {
 namespace {

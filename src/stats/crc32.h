@@ -1,4 +1,5 @@
-// CRC-32 with the reflected polynomial 0xEDB88320, as zip, BPS and ROM databases use it.
+// CRC-32 with the reflected polynomial 0xEDB88320, as zip, BPS and ROM databases use it; the
+// restore-point journal checks its records with it too.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "patch/crc32.h"
+#include "stats/crc32.h"
 
 #include <array>
 
