@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "stats/crc32.h"
 #include "patch/hashes.h"
+#include "stats/crc32.h"
 
 namespace zentrax {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "cli_fixture.h"
 #include "patch/bps.h"
-#include "stats/crc32.h"
 #include "patch/digests.h"
 #include "patch/ips.h"
 #include "rom_fixture.h"
+#include "stats/crc32.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {

@@ -7,8 +7,8 @@
 
 #include "cli/status_text.h"
 #include "cli_fixture.h"
-#include "stats/crc32.h"
 #include "rom_fixture.h"
+#include "stats/crc32.h"
 
 namespace zentrax {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "patch/apply.h"
 #include "patch/bps.h"
-#include "stats/crc32.h"
 #include "patch/digests.h"
 #include "patch/ips.h"
 #include "rom_fixture.h"
+#include "stats/crc32.h"
 
 namespace zentrax {
 namespace {

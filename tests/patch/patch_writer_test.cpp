@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "patch/bps.h"
-#include "stats/crc32.h"
 #include "patch/ips.h"
 #include "patch_appliers.h"
 #include "rom_fixture.h"
+#include "stats/crc32.h"
 
 namespace zentrax {
 namespace {
