@@ -1,19 +1,19 @@
 #include "editor/window_icon.h"
 
-// The resources live in a static library: the linker keeps them only when they are named.
-static void initEditorResources() {
-  Q_INIT_RESOURCE(editor);
-}
+#include <QImage>
+#include <QPixmap>
 
 namespace zentrax::editor {
+namespace {
+
+#include "icon_pixels.inc"
+
+}  // namespace
 
 QIcon programIcon() {
-  static const bool resources = [] {
-    initEditorResources();
-    return true;
-  }();
-  (void)resources;
-  return QIcon(QStringLiteral(":/zentrax/zentrax-editor.png"));
+  // The image reads the pixels where they lie, in the program's read-only data.
+  const QImage image(kIconPixels, kIconSize, kIconSize, QImage::Format_ARGB32);
+  return QIcon(QPixmap::fromImage(image));
 }
 
 }  // namespace zentrax::editor

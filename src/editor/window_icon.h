@@ -5,8 +5,8 @@
 
 namespace zentrax::editor {
 
-// The cartridge with its speed gauge of packaging/zentrax-editor.svg, from the program's own
-// resources; read only when the platform first asks for the picture.
+// The cartridge with its speed gauge of packaging/zentrax-editor.svg, as pixels held in the
+// program itself.
 QIcon programIcon();
 
 }  // namespace zentrax::editor
