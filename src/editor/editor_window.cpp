@@ -15,7 +15,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
-#include <map>
+#include <optional>
 
 #include "editor/font_fit.h"
 #include "editor/value_field.h"
@@ -65,6 +65,11 @@ ValueField::Mark markOf(FieldMark mark) {
   return ValueField::Mark::none;
 }
 
+// Setting a font, even the one the widget has, makes it lay itself out again.
+void setFontIfOther(QWidget* widget, const QFont& font) {
+  if (!(widget->font() == font)) widget->setFont(font);
+}
+
 // A read-only panel shows that it has the focus, as the fields and buttons do: a frame in the
 // palette's highlight while it has it. (A style sheet would do the same at a cost at start-up.)
 void showPanelFocus(QPlainTextEdit* panel, bool focused) {
@@ -109,10 +114,10 @@ EditorWindow::~EditorWindow() {
 }
 
 void EditorWindow::createControls() {
-  // Fitting a font measures text at every size; each answer serves all controls that share it.
-  const QFont headers = headerFont(font());
-  const QFont rowLabels = rowLabelFont(font());
-  std::map<QString, QFont> fieldFonts;
+  // Each font is fitted once and serves every control that shares it.
+  const QFont labels = labelFont(font());
+  std::optional<QFont> byteFont;
+  std::optional<QFont> wordFont;
   for (const ControlDef& def : controlTable()) {
     QWidget* widget = nullptr;
     switch (def.kind) {
@@ -121,7 +126,7 @@ void EditorWindow::createControls() {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
-        label->setFont(def.id == kMotorHeader || def.id == kTireHeader ? headers : rowLabels);
+        label->setFont(labels);
         labels_.emplace_back(def.id, label);
         widget = label;
         break;
@@ -142,7 +147,7 @@ void EditorWindow::createControls() {
         panel->setReadOnly(true);
         panel->setAcceptDrops(false);
         panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        panel->setFont(rowLabels);
+        panel->setFont(labels);
         // Read-only, yet it takes the focus so that its lines can be read and scrolled; the
         // frame shows when it has it.
         panel->installEventFilter(this);
@@ -182,8 +187,8 @@ void EditorWindow::createControls() {
     widget->setGeometry(def.x, def.y, def.w, def.h);
     if (def.kind == ControlKind::button || def.kind == ControlKind::pathField) {
       // Under a large system font the specified text would be clipped by the fixed box.
-      widget->setFont(fittedControlFont(widget->font(), toQString(def.text), def.w, def.h,
-                                        def.kind == ControlKind::button));
+      setFontIfOther(widget, fittedControlFont(widget->font(), toQString(def.text), def.w, def.h,
+                                               def.kind == ControlKind::button));
     }
     if (const int slot = statSlotIndex(def.id); slot >= 0) {
       // Fitted once placed: the room for text follows the box's size. A byte field shows its
@@ -191,14 +196,12 @@ void EditorWindow::createControls() {
       // 65535 in a condensed face that stays legible.
       ValueField* field = valueFields_[static_cast<std::size_t>(slot)];
       const bool word = slotMax(slot) > 255;
-      const QString key = word ? QStringLiteral("word") : widestValueText(255, field->font());
-      auto fitted = fieldFonts.find(key);
-      if (fitted == fieldFonts.end()) {
-        const QFont font =
-            word ? wordFieldFont(field->font(), field->textRoom()) : field->fittingFont(key);
-        fitted = fieldFonts.emplace(key, font).first;
+      std::optional<QFont>& fitted = word ? wordFont : byteFont;
+      if (!fitted) {
+        fitted = word ? wordFieldFont(field->font(), field->textRoom())
+                      : field->fittingFont(widestValueText(255, field->font()));
       }
-      field->setFont(fitted->second);
+      setFontIfOther(field, *fitted);
     }
   }
 }

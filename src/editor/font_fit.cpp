@@ -5,6 +5,9 @@
 #include <QStringList>
 #include <QTextLayout>
 #include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace zentrax::editor {
 namespace {
@@ -26,86 +29,103 @@ int visibleWidth(const ControlDef& label) {
   return room;
 }
 
-bool labelFits(const ControlDef& label, const QFontMetrics& metrics) {
-  const int room = visibleWidth(label);
+bool labelFits(const ControlDef& label, const QFontMetrics& metrics, qreal scale) {
+  // Text wrapped in a box at scale s is the text wrapped in the box shrunk by s at scale 1.
+  const int room = static_cast<int>(visibleWidth(label) / scale);
+  const int height = static_cast<int>(label.h / scale);
   const QRect used =
-      metrics.boundingRect(QRect(0, 0, room, label.h),
+      metrics.boundingRect(QRect(0, 0, room, height),
                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, toQString(label.text));
-  return used.width() <= room && used.height() <= label.h;
+  return used.width() <= room && used.height() <= height;
 }
 
-}  // namespace
+// Where a header's words fall in a font: the width of its line, and the x range of each word
+// that stands over a column, from the label's left.
+struct HeaderLine {
+  qreal width = 0;
+  std::vector<std::pair<qreal, qreal>> columnWords;
+};
 
-QFont largestFittingFont(const QFont& base, const std::function<bool(const QFont&)>& fits,
-                         int guess) {
-  // Every size tried loads a font engine, the costly part of building the window, so the search
-  // walks from the guess rather than from the base size.
-  constexpr int kSmallest = 6;
-  // A size set in pixels needs no font engine to be known.
-  const int largest = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
-  int pixels = std::clamp(guess > 0 ? guess : largest, kSmallest, std::max(largest, kSmallest));
-  QFont font = base;
-  font.setPixelSize(pixels);
-  if (fits(font)) {
-    for (; pixels < largest; ++pixels) {
-      font.setPixelSize(pixels + 1);
-      if (!fits(font)) break;
-    }
-  } else {
-    while (pixels > kSmallest) {
-      font.setPixelSize(--pixels);
-      if (fits(font)) break;
-    }
-  }
-  font.setPixelSize(pixels);
-  return font;
-}
-
-int scaledPixelSize(const QFont& base, int room, int width) {
-  return width > 0 ? QFontInfo(base).pixelSize() * room / width : 0;
-}
-
-bool headerFitsColumns(ControlId header, const QFont& font) {
-  const ControlDef* def = findControl(header);
-  if (def == nullptr || def->kind != ControlKind::label) return false;
-  const QString text = toQString(def->text);
+HeaderLine measureHeader(const ControlDef& def, const QFont& font) {
+  const QString text = toQString(def.text);
   // One layout of the whole line gives every word's position; measuring each prefix on its own
   // would shape the text again for every word.
   QTextLayout layout(text, font);
   layout.beginLayout();
   const QTextLine line = layout.createLine();
   layout.endLayout();
-  if (line.naturalTextWidth() > def->w) return false;
-  auto xAt = [&](qsizetype at) { return def->x + qRound(line.cursorToX(static_cast<int>(at))); };
+  HeaderLine measured{line.naturalTextWidth(), {}};
   // The first word names the row; the others stand over the columns.
   const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
   qsizetype from = text.indexOf(words.front()) + words.front().size();
   for (qsizetype column = 1; column < words.size(); ++column) {
     const qsizetype at = text.indexOf(words[column], from);
     from = at + words[column].size();
-    const int columnLeft = kColumnX + kColumnPitch * static_cast<int>(column - 1);
-    if (xAt(at) >= columnLeft + kFieldWidth || xAt(from) <= columnLeft) return false;
+    measured.columnWords.emplace_back(line.cursorToX(static_cast<int>(at)),
+                                      line.cursorToX(static_cast<int>(from)));
+  }
+  return measured;
+}
+
+// Whether the header, measured as line and with its lengths multiplied by scale, stays on one
+// line of its label and has each column word overlap the x range of its column of value fields.
+bool fitsColumns(const ControlDef& def, const HeaderLine& line, qreal scale) {
+  if (line.width * scale > def.w) return false;
+  for (std::size_t column = 0; column < line.columnWords.size(); ++column) {
+    const auto [begin, end] = line.columnWords[column];
+    const int columnLeft = kColumnX + kColumnPitch * static_cast<int>(column);
+    if (def.x + qRound(begin * scale) >= columnLeft + kFieldWidth ||
+        def.x + qRound(end * scale) <= columnLeft) {
+      return false;
+    }
   }
   return true;
 }
 
-QFont headerFont(const QFont& base) {
-  const ControlDef* motor = findControl(kMotorHeader);
-  const int width = QFontMetrics(base).horizontalAdvance(toQString(motor->text));
-  return largestFittingFont(
-      base,
-      [](const QFont& font) {
-        return headerFitsColumns(kMotorHeader, font) && headerFitsColumns(kTireHeader, font);
-      },
-      scaledPixelSize(base, motor->w, width));
+}  // namespace
+
+QFont largestFittingFont(const QFont& base, const FitTest& fits, const QFont& measured) {
+  constexpr int kSmallest = 6;
+  const int measuredPixels = QFontInfo(measured).pixelSize();
+  const int largest = std::max(base.pixelSize() > 0 ? base.pixelSize() : measuredPixels, kSmallest);
+  int pixels = largest;
+  while (pixels > kSmallest && !fits(measured, qreal(pixels) / measuredPixels)) --pixels;
+  // At its own size the base font stays as it is, in points when it was given so.
+  QFont font = base;
+  if (pixels < largest) font.setPixelSize(pixels);
+  if (pixels == measuredPixels && font == measured) return font;
+  while (pixels > kSmallest && !fits(font, 1)) font.setPixelSize(--pixels);
+  return font;
 }
 
-QFont rowLabelFont(const QFont& base) {
-  return largestFittingFont(base, [](const QFont& font) {
+QFont largestFittingFont(const QFont& base, const FitTest& fits) {
+  return largestFittingFont(base, fits, base);
+}
+
+bool headerFitsColumns(ControlId header, const QFont& font, qreal scale) {
+  const ControlDef* def = findControl(header);
+  if (def == nullptr || def->kind != ControlKind::label) return false;
+  return fitsColumns(*def, measureHeader(*def, font), scale);
+}
+
+QFont labelFont(const QFont& base) {
+  const ControlDef& motor = *findControl(kMotorHeader);
+  const ControlDef& tire = *findControl(kTireHeader);
+  // A font's layout of the headers serves every size judged in it.
+  QFont laidOut;
+  std::optional<std::pair<HeaderLine, HeaderLine>> lines;
+  return largestFittingFont(base, [&](const QFont& font, qreal scale) {
+    if (!lines || !(font == laidOut)) {
+      laidOut = font;
+      lines.emplace(measureHeader(motor, font), measureHeader(tire, font));
+    }
+    if (!fitsColumns(motor, lines->first, scale) || !fitsColumns(tire, lines->second, scale)) {
+      return false;
+    }
     const QFontMetrics metrics(font);
     return std::all_of(controlTable().begin(), controlTable().end(), [&](const ControlDef& def) {
       return def.kind != ControlKind::label || def.id == kMotorHeader || def.id == kTireHeader ||
-             labelFits(def, metrics);
+             labelFits(def, metrics, scale);
     });
   });
 }
@@ -121,11 +141,12 @@ QFont fittedControlFont(const QFont& base, const QString& text, int w, int h, bo
   // A push button's frame and margins, and a line edit's frame, take this much of the box.
   const int widthRoom = w - (button ? 8 : 6);
   const int heightRoom = h - (button ? 4 : 4);
-  const auto fits = [&](const QFont& font) {
+  const auto fits = [&](const QFont& font, qreal scale) {
     const QFontMetrics metrics(font);
-    return metrics.horizontalAdvance(text) <= widthRoom && metrics.height() <= heightRoom;
+    return metrics.horizontalAdvance(text) * scale <= widthRoom &&
+           metrics.height() * scale <= heightRoom;
   };
-  if (fits(base)) return base;
+  if (fits(base, 1)) return base;
   return largestFittingFont(base, fits);
 }
 

@@ -242,10 +242,9 @@ int ValueField::textRoom() const {
 
 QFont ValueField::fittingFont(const QString& sample) const {
   const int room = textRoom();
-  return largestFittingFont(
-      font(),
-      [&](const QFont& font) { return QFontMetrics(font).horizontalAdvance(sample) <= room; },
-      scaledPixelSize(font(), room, fontMetrics().horizontalAdvance(sample)));
+  return largestFittingFont(font(), [&](const QFont& font, qreal scale) {
+    return QFontMetrics(font).horizontalAdvance(sample) * scale <= room;
+  });
 }
 
 void ValueField::fitFontTo(const QString& sample) {
@@ -260,14 +259,20 @@ QFont wordFieldFont(const QFont& base, int room) {
   constexpr int kLegible = 9;
   QFont condensed = base;
   condensed.setFamilies({QStringLiteral("DejaVu Sans Condensed"), base.family()});
+  // Digits, "$" and A to F are in the face itself: no other font is looked for to merge in.
+  condensed.setStyleStrategy(QFont::NoFontMerging);
   condensed.setPixelSize(std::max(QFontInfo(base).pixelSize(), kLegible));
   const QString widest = QStringLiteral("65535");
-  // Every size tried loads a font engine: the search starts at the smallest legible size, where
-  // five digits fit a field's room, and walks up.
+  // Judged in the smallest legible size, where five digits fit a field's room, and the font
+  // the field ends up with in most set-ups.
+  QFont legible = condensed;
+  legible.setPixelSize(kLegible);
   QFont fitted = largestFittingFont(
       condensed,
-      [&](const QFont& font) { return QFontMetrics(font).horizontalAdvance(widest) <= room; },
-      kLegible);
+      [&](const QFont& font, qreal scale) {
+        return QFontMetrics(font).horizontalAdvance(widest) * scale <= room;
+      },
+      legible);
   if (QFontInfo(fitted).pixelSize() < kLegible) fitted.setPixelSize(kLegible);
   return fitted;
 }

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <vector>
 
 #include "editor/font_fit.h"
 #include "editor/value_field.h"
@@ -257,31 +258,40 @@ TEST_F(ShownWindow, HeaderWordsStayOnOneLineOverTheirColumns) {
 
 struct SearchCase {
   const char* name;
-  int largestThatFits;  // fits() holds at this pixel size and below
-  int guess;
+  int judgedToFit;  // the largest size at which the text fits when judged in the 12-pixel font
+  int fits;         // the largest size at which it fits in the size's own font
   int expected;
+  std::vector<int> loaded;  // the sizes checked in their own fonts, in turn
 };
 
-TEST(LargestFittingFont, FindsTheLargestSizeFromAnyGuess) {
+TEST(LargestFittingFont, JudgesEverySizeInOneFontAndLoadsOnlyTheOneChosen) {
   QFont base;
   base.setPixelSize(12);
   ASSERT_EQ(QFontInfo(base).pixelSize(), 12);
   const SearchCase cases[] = {
-      {"the base size fits", 20, 0, 12},          {"walks down from the base", 9, 0, 9},
-      {"walks up from a small guess", 11, 7, 11}, {"walks down from a large guess", 8, 11, 8},
-      {"never larger than the base", 99, 30, 12}, {"the smallest size when nothing fits", 0, 0, 6},
+      {"the base size fits", 20, 20, 12, {}},
+      {"a smaller size, judged right", 9, 9, 9, {9}},
+      {"a size judged too well is checked and given up", 11, 9, 9, {11, 10, 9}},
+      {"a size judged too badly is kept: the search never walks up", 8, 10, 8, {8}},
+      {"the smallest size when nothing fits", 0, 0, 6, {}},
   };
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const QFont font = largestFittingFont(
-        base, [&](const QFont& tried) { return tried.pixelSize() <= c.largestThatFits; }, c.guess);
+    std::vector<int> loaded;
+    const QFont font = largestFittingFont(base, [&](const QFont& tried, qreal scale) {
+      if (tried.pixelSize() == 12) return qRound(12 * scale) <= c.judgedToFit;
+      EXPECT_EQ(scale, 1);
+      loaded.push_back(tried.pixelSize());
+      return tried.pixelSize() <= c.fits;
+    });
     EXPECT_EQ(font.pixelSize(), c.expected);
     EXPECT_EQ(font.family(), base.family());
+    EXPECT_EQ(loaded, c.loaded);
   }
 }
 
-TEST(HeaderFont, BothHeadersFitTheirColumns) {
-  const QFont font = headerFont(QFont());
+TEST(LabelFont, BothHeadersFitTheirColumns) {
+  const QFont font = labelFont(QFont());
   EXPECT_TRUE(headerFitsColumns(kMotorHeader, font));
   EXPECT_TRUE(headerFitsColumns(kTireHeader, font));
   EXPECT_FALSE(headerFitsColumns(kPathField, font));
