@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyle>
@@ -270,7 +271,12 @@ QFont wordFieldFont(const QFont& base, int room) {
   QFont fitted = largestFittingFont(
       condensed,
       [&](const QFont& font, qreal scale) {
-        return QFontMetrics(font).horizontalAdvance(widest) * scale <= room;
+        // The digits' advances, which no font kerns, give the width without shaping text in
+        // the face: the fields hold no number until a file is loaded.
+        const QFontMetricsF metrics(font);
+        qreal width = 0;
+        for (const QChar digit : widest) width += metrics.horizontalAdvance(digit);
+        return qRound(width * scale) <= room;
       },
       legible);
   if (QFontInfo(fitted).pixelSize() < kLegible) fitted.setPixelSize(kLegible);
