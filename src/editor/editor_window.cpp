@@ -98,7 +98,13 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
   setWindowIcon(programIcon());
   setFixedSize(kWindowWidth, kWindowHeight);
   createControls();
-  describeControls();
+  // Accessible names are for assistive technology alone, and naming every control creates an
+  // accessible object for each: not done at start-up unless one is listening.
+  if (QAccessible::isActive()) {
+    describeControls();
+  } else {
+    QAccessible::installActivationObserver(this);
+  }
   addShortcuts();
   setAcceptDrops(true);
   // The window holds the focus itself until the user first moves it, so that no control has it
@@ -110,7 +116,13 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
 }
 
 EditorWindow::~EditorWindow() {
+  // A window outliving the application (a static one) finds the toolkit's list of observers gone.
+  if (QCoreApplication::instance() != nullptr) QAccessible::removeActivationObserver(this);
   session_.setObserver(nullptr);
+}
+
+void EditorWindow::accessibilityActiveChanged(bool active) {
+  if (active && !described_) describeControls();
 }
 
 void EditorWindow::createControls() {
@@ -207,6 +219,7 @@ void EditorWindow::createControls() {
 }
 
 void EditorWindow::describeControls() {
+  described_ = true;
   for (const ControlDef& def : controlTable()) {
     QWidget* widget = control(def.id);
     if (widget == nullptr) continue;

@@ -3,6 +3,7 @@
 // shows the session, forwards the user's input to it, and asks through the session's dialogs.
 #pragma once
 
+#include <QAccessible>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -24,7 +25,9 @@ namespace zentrax::editor {
 
 class ValueField;
 
-class EditorWindow : public QWidget, public SessionObserver {
+class EditorWindow : public QWidget,
+                     public SessionObserver,
+                     private QAccessible::ActivationObserver {
   Q_OBJECT
 
  public:
@@ -66,7 +69,10 @@ class EditorWindow : public QWidget, public SessionObserver {
 
  private:
   void createControls();
+  // Gives every control its accessible name, description and label: at once when assistive
+  // technology is active, else when it becomes so.
   void describeControls();
+  void accessibilityActiveChanged(bool active) override;
   void centreOnScreen();
   void addShortcuts();
   QPushButton* button(ControlId id) const;
@@ -88,6 +94,7 @@ class EditorWindow : public QWidget, public SessionObserver {
   bool showing_ = false;
   // Whether "patch rom" had the focus when its patch began.
   bool patchHadFocus_ = false;
+  bool described_ = false;
 };
 
 }  // namespace zentrax::editor

@@ -41,10 +41,28 @@ std::vector<QObject*> labelsOf(QWidget* widget) {
   return labels;
 }
 
+// Assistive technology starts after the window here, as a screen reader started later does.
 struct Accessibility : ::testing::Test {
+  Accessibility() { QAccessible::setActive(true); }
+  ~Accessibility() override { QAccessible::setActive(false); }
+
   test::ScriptedDialogs dialogs;
   EditorWindow window{dialogs};
 };
+
+TEST(AccessibleNames, ComeWhetherAssistiveTechnologyStartsBeforeTheWindowOrAfter) {
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "before" : "after");
+    QAccessible::setActive(before);
+    test::ScriptedDialogs dialogs;
+    EditorWindow window{dialogs};
+    QAccessible::setActive(true);
+    EXPECT_EQ(nameOf(window.control(kPathField)), "path to rom file");
+    const ControlId field = kStatSlots[0].id;
+    EXPECT_EQ(nameOf(window.control(field)), QString::fromStdString(accessibleName(field)));
+    QAccessible::setActive(false);
+  }
+}
 
 TEST_F(Accessibility, EveryControlThatTakesTheFocusHasAName) {
   for (const ControlDef& def : controlTable()) {
