@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BUILD_DIR:-build}
-runs=${RUNS:-21}
+runs=${RUNS:-31}
 if [ ! -x "$build/bench/bench_editor_startup" ]; then
   cmake --preset release >/dev/null
   cmake --build --preset release -j "$(nproc)" >/dev/null
@@ -30,24 +30,24 @@ measure() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# The editor against the bare window, started in turn, on the Qt platform given.
+# The editor against the bare window, started in turn on the Qt platform given: the median of
+# the pairs' ratios, which holds when the machine's speed drifts during the runs.
 compare_startup() {
-  local platform=$1
-  rm -f "$tmp/bare" "$tmp/editor"
+  local platform=$1 bare editor
+  rm -f "$tmp/pairs"
+  # One start of each first, not counted: the programs and their libraries into the page cache.
+  QT_QPA_PLATFORM=$platform measure "$build/bench/bench_bare_window" >/dev/null
+  QT_QPA_PLATFORM=$platform measure "$build/bench/bench_editor_startup" >/dev/null
   for _ in $(seq "$runs"); do
-    QT_QPA_PLATFORM=$platform measure "$build/bench/bench_bare_window" >>"$tmp/bare"
-    QT_QPA_PLATFORM=$platform measure "$build/bench/bench_editor_startup" >>"$tmp/editor"
+    bare=$(QT_QPA_PLATFORM=$platform measure "$build/bench/bench_bare_window")
+    editor=$(QT_QPA_PLATFORM=$platform measure "$build/bench/bench_editor_startup")
+    echo "$bare $editor" >>"$tmp/pairs"
   done
-  local bare_ns editor_ns bare_kb editor_kb
-  bare_ns=$(cut -d' ' -f1 "$tmp/bare" | median)
-  editor_ns=$(cut -d' ' -f1 "$tmp/editor" | median)
-  bare_kb=$(cut -d' ' -f2 "$tmp/bare" | median)
-  editor_kb=$(cut -d' ' -f2 "$tmp/editor" | median)
-  echo "start-up, median of $runs runs each ($platform platform):"
-  awk -v e="$editor_ns" -v b="$bare_ns" \
-    'BEGIN { printf "  time to window shown and loop idle: %.2fx the bare window (target 1.10x)\n", e / b }'
-  awk -v e="$editor_kb" -v b="$bare_kb" \
-    'BEGIN { printf "  peak memory:                        %.2fx the bare window (target 1.10x)\n", e / b }'
+  echo "start-up, $runs paired runs ($platform platform), the median of the pairs' ratios:"
+  awk '{ printf "%.4f\n", $3 / $1 }' "$tmp/pairs" | median |
+    awk '{ printf "  time to window shown and loop idle: %.2fx the bare window (target 1.10x)\n", $1 }'
+  awk '{ printf "%.4f\n", $4 / $2 }' "$tmp/pairs" | median |
+    awk '{ printf "  peak memory:                        %.2fx the bare window (target 1.10x)\n", $1 }'
 }
 
 compare_startup offscreen
