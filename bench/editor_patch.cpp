@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "editor/controls.h"
-#include "editor/editor_window.h"
-#include "editor/widget_dialogs.h"
+#include "editor/qt/editor_window.h"
+#include "editor/qt/widget_dialogs.h"
+#include "editor/session/controls.h"
 
 namespace {
 

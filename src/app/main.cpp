@@ -11,9 +11,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/editor_command_line.h"
-#include "editor/editor_window.h"
-#include "editor/widget_dialogs.h"
+#include "editor/qt/editor_window.h"
+#include "editor/qt/widget_dialogs.h"
+#include "editor/session/editor_command_line.h"
 
 namespace {
 

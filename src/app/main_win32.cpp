@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/win32/dialogs.h"
-#include "app/win32/editor_window.h"
-#include "app/win32/session_window.h"
 #include "editor/session/editor_session.h"
+#include "editor/win32/dialogs.h"
+#include "editor/win32/editor_window.h"
+#include "editor/win32/session_window.h"
 #include "io/windows/wide_text.h"
 
 namespace {

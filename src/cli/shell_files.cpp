@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "app/editor_command_line.h"
+#include "editor/session/editor_command_line.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax {

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <string>
 
-#include "editor/editor_window.h"
+#include "editor/qt/editor_window.h"
 #include "editor/session/editor_session.h"
 #include "faulty_file_io.h"
 #include "io/file_io.h"

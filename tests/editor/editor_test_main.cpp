@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <clocale>
 
-#include "editor/widget_dialogs.h"
+#include "editor/qt/widget_dialogs.h"
 
 int main(int argc, char** argv) {
   // Run headless also when started by hand rather than through CTest.

@@ -1,4 +1,4 @@
-#include "editor/editor_window.h"
+#include "editor/qt/editor_window.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "editor/font_fit.h"
-#include "editor/value_field.h"
+#include "editor/qt/font_fit.h"
+#include "editor/qt/value_field.h"
 #include "scripted_dialogs.h"
 
 namespace zentrax::editor {

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "editor/editor_window.h"
-#include "editor/value_field.h"
-#include "editor/widget_dialogs.h"
+#include "editor/qt/editor_window.h"
+#include "editor/qt/value_field.h"
+#include "editor/qt/widget_dialogs.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
 

@@ -1,4 +1,4 @@
-#include "editor/value_field.h"
+#include "editor/qt/value_field.h"
 
 #include <gtest/gtest.h>
 

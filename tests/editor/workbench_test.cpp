@@ -14,10 +14,10 @@
 #include <functional>
 
 #include "document/stats_document.h"
+#include "editor/qt/value_field.h"
+#include "editor/qt/widget_dialogs.h"
 #include "editor/session/editor_session.h"
 #include "editor/session/session_messages.h"
-#include "editor/value_field.h"
-#include "editor/widget_dialogs.h"
 #include "editor_fixture.h"
 #include "patch_appliers.h"
 

@@ -2,8 +2,8 @@
 #include <QTest>
 #include <memory>
 
-#include "editor/controls.h"
-#include "editor/editor_window.h"
+#include "editor/qt/editor_window.h"
+#include "editor/session/controls.h"
 #include "patch_subject.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"

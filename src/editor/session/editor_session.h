@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor_command_line.h"  // kEditorProgram, the name restore points give the editor
+#include "editor/session/editor_command_line.h"  // kEditorProgram, the name restore points give the editor
 #include "editor/session/editor_dialogs.h"
 #include "io/file_io.h"
 #include "io/restore_points.h"

@@ -1,4 +1,4 @@
-#include "editor/window_icon.h"
+#include "editor/qt/window_icon.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "editor/editor_window.h"
+#include "editor/qt/editor_window.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -17,10 +17,10 @@
 #include <QUrl>
 #include <optional>
 
-#include "editor/font_fit.h"
-#include "editor/value_field.h"
-#include "editor/widget_dialogs.h"
-#include "editor/window_icon.h"
+#include "editor/qt/font_fit.h"
+#include "editor/qt/value_field.h"
+#include "editor/qt/widget_dialogs.h"
+#include "editor/qt/window_icon.h"
 
 namespace zentrax::editor {
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/font_fit.h"
+#include "editor/qt/font_fit.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/controls.h"
+#include "editor/session/controls.h"
 #include "editor/session/editor_dialogs.h"
 #include "editor/session/editor_session.h"
 #include "io/file_io.h"

@@ -1,4 +1,4 @@
-#include "app/win32/editor_window.h"
+#include "editor/win32/editor_window.h"
 
 #include <commctrl.h>
 #include <initguid.h>

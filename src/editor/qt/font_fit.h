@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "editor/controls.h"
+#include "editor/session/controls.h"
 
 namespace zentrax::editor {
 

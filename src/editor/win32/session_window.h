@@ -2,9 +2,9 @@
 // every click, edit, step and dropped file on to it. No editor behaviour lives here.
 #pragma once
 
-#include "app/win32/dialogs.h"
-#include "app/win32/editor_window.h"
 #include "editor/session/editor_session.h"
+#include "editor/win32/dialogs.h"
+#include "editor/win32/editor_window.h"
 
 namespace zentrax::win32 {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/controls.h"
+#include "editor/session/controls.h"
 
 namespace zentrax::win32 {
 

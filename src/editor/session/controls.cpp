@@ -1,4 +1,4 @@
-#include "editor/controls.h"
+#include "editor/session/controls.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/win32/dialogs.h"
+#include "editor/win32/dialogs.h"
 
 #include <commdlg.h>
 

@@ -1,4 +1,4 @@
-#include "app/win32/session_window.h"
+#include "editor/win32/session_window.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "editor/value_field.h"
+#include "editor/qt/value_field.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/font_fit.h"
+#include "editor/qt/font_fit.h"
 #include "editor/session/editor_session.h"
 #include "stats/field_text.h"
 
