@@ -321,7 +321,7 @@ int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostrea
                     std::ostream& err, FileIo& io) {
   Console console{in, out, err, io};
   if (&out == &std::cout) {
-    console.outputIs = [](const std::string& path) { return standardOutputIs(path); };
+    console.outIsStandardOutput = true;
   }
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.

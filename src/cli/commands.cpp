@@ -43,10 +43,10 @@ int Console::failOutput(const std::string& path, const FileResult& result) {
 }
 
 int Console::refuseOutputIntoInput(const std::vector<std::string>& inputs) {
-  if (outputIs == nullptr) return kExitOk;
+  if (!outIsStandardOutput) return kExitOk;
   for (const std::string& input : inputs) {
-    if (input.empty() || input == kStandardStream || !outputIs(input)) continue;
-    err << kProgram << ": standard output is " << input
+    if (input.empty() || !standardOutputIs(input, io)) continue;
+    err << kProgram << ": standard output is " << inputName(input)
         << ", which the command reads; nothing was done\n";
     return kExitOutputFailed;
   }
@@ -436,7 +436,7 @@ int runImport(const ImportOptions& options, Console& console) {
     return console.usage(documentName(options.document) + ": " + imported.error +
                          "; nothing written");
   Destination to{patch, !options.noRestorePoint, PointKind::import, {options.rom}};
-  if (options.document != kStandardStream) to.inputs.push_back(options.document);
+  to.inputs.push_back(options.document);
   return store(options.rom, imported.values, imported.selection, to, true, console);
 }
 
@@ -453,7 +453,7 @@ void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
 
 int runHistory(const HistoryOptions& options, Console& console) {
   JournalView journal;
-  const RestorePointStore store = RestorePointStore::fromEnvironment();
+  const RestorePointStore store = RestorePointStore::fromEnvironment(console.io);
   if (JournalResult r = store.read(romKey(options.rom, console.io), journal, console.io); !r.ok()) {
     console.err << kProgram << ": " << options.rom << ": cannot read the restore points ("
                 << (r.path.empty() ? describeStateFolder() : journalProblem(r)) << ")\n";

@@ -34,8 +34,8 @@ struct Console {
   FileIo& io;
   // Set once the command has changed the ROM, so that a later failure can say so.
   bool romChanged = false;
-  // Whether out is the file at a path; set where out is the process's standard output.
-  bool (*outputIs)(const std::string& path) = nullptr;
+  // out is the process's standard output, which may be one of the files a command reads.
+  bool outIsStandardOutput = false;
 
   // Says what is wrong with the command line; returns kExitUsage.
   int usage(const std::string& message);

@@ -584,10 +584,13 @@ UndoPlan planUndo(const JournalView& journal, const StatValues& onDisk, const Fi
     return plan;
   }
   // Points carried over from the previous version recorded none.
-  if (target->fingerprint.size != 0 && target->fingerprint != file && !force) {
-    plan.status = UndoPlan::Status::differentFile;
+  if (target->fingerprint.size != 0 && target->fingerprint != file) {
     plan.recorded = target->fingerprint;
-    return plan;
+    plan.otherFile = true;
+    if (!force) {
+      plan.status = UndoPlan::Status::differentFile;
+      return plan;
+    }
   }
   // A half-done write, or a half-done undo of it, leaves each stat at either end.
   const bool eitherEnd =

@@ -187,6 +187,8 @@ struct UndoPlan {
   std::vector<StatConflict> conflicts;
   std::vector<JournalDamage> damage;
   FileFingerprint recorded;  // for differentFile: the point's fingerprint
+  // The point was made on a file with another fingerprint (differentFile, or written by force).
+  bool otherFile = false;
 };
 
 // The newest point that is neither an undo nor undone nor rolled back gets its before values:

@@ -54,7 +54,8 @@ class JournalTest : public test::CliTest {
   ~JournalTest() override { ::setenv("XDG_STATE_HOME", previous_.c_str(), 1); }
 
   std::filesystem::path journalOf(const std::string& rom) const {
-    return RestorePointStore::fromEnvironment().historyFile(romKey(rom));
+    return RestorePointStore::fromEnvironment(systemFileIo())
+        .historyFile(romKey(rom, systemFileIo()));
   }
 
   TempDir state_;
@@ -425,7 +426,9 @@ TEST_F(JournalTest, ConcurrentWritersEachLeaveOnePointAndUndoWalksBackThroughAll
   ASSERT_GT(succeeded, 0);
 
   std::vector<RestorePoint> points;
-  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(rom), points).ok());
+  ASSERT_TRUE(RestorePointStore::fromEnvironment(systemFileIo())
+                  .list(romKey(rom, systemFileIo()), points, systemFileIo())
+                  .ok());
   EXPECT_EQ(static_cast<int>(points.size()), succeeded) << "one point per successful run";
   for (const RestorePoint& p : points) {
     EXPECT_EQ(p.state, PointState::complete) << "point " << p.number;

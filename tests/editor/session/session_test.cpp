@@ -87,13 +87,15 @@ struct World {
   RomImage onDisk() const { return readFile(rom()); }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> listed;
-    RestorePointStore(dir.file("state")).list(romKey(rom()), listed);
+    RestorePointStore(dir.file("state"))
+        .list(romKey(rom(), systemFileIo()), listed, systemFileIo());
     return listed;
   }
 
   TempDir dir;
   RecordingDialogs dialogs;
-  EditorSession session{dialogs, {file("program/"), RestorePointStore(dir.file("state"))}};
+  EditorSession session{
+      dialogs, {file("program/"), RestorePointStore(dir.file("state"))}, systemFileIo()};
   const RomImage original = makeRom();
 };
 
