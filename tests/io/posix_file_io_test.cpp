@@ -125,7 +125,7 @@ TEST(PosixFileIo, EveryInterruptedSystemCallIsRetried) {
          for (auto& value : values) value ^= 0x55;
          WriteOptions options;
          options.program = "zentrax-stats";
-         options.store = RestorePointStore(dir.file("state"));
+         options.store = RestorePointStore(dir.file("state").string());
          const WriteOutcome outcome = patchRom(rom, values, kAllStats, options, io);
          RomImage expected = makeRom();
          encodeInto(expected, values, kRecognisedLayout);

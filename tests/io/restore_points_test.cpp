@@ -32,7 +32,7 @@ const int kMega = statIndex(StatGroup::aiAccel, 20);
 
 class RestorePointTest : public ::testing::Test {
  protected:
-  RestorePointTest() : store_(dir_.file("state") / "zentrax") {
+  RestorePointTest() : store_((dir_.file("state") / "zentrax").string()) {
     writeFile(path_, original_);
     options_.program = "zentrax-stats";
     options_.kind = PointKind::set;

@@ -87,7 +87,7 @@ struct World {
   RomImage onDisk() const { return readFile(rom()); }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> listed;
-    RestorePointStore(dir.file("state"))
+    RestorePointStore(dir.file("state").string())
         .list(romKey(rom(), systemFileIo()), listed, systemFileIo());
     return listed;
   }
@@ -95,7 +95,7 @@ struct World {
   TempDir dir;
   RecordingDialogs dialogs;
   EditorSession session{
-      dialogs, {file("program/"), RestorePointStore(dir.file("state"))}, systemFileIo()};
+      dialogs, {file("program/"), RestorePointStore(dir.file("state").string())}, systemFileIo()};
   const RomImage original = makeRom();
 };
 
