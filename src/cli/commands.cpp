@@ -206,7 +206,9 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
                   << (problem.empty() ? describe(outcome.result)
                                       : messageFor(outcome.result.status))
                   << " (" << (problem.empty() ? report.folderNote : problem) << ")\n";
-      return exitCodeFor(outcome.result.status);
+      // A journal refused for what it is, as one that cannot be read, whatever the command.
+      return outcome.journal.refusal != JournalRefusal::none ? kExitDamagedHistory
+                                                             : exitCodeFor(outcome.result.status);
     }
     case FailedWriteReport::Kind::unchanged:
       return console.fail(rom, outcome.result);
@@ -444,8 +446,8 @@ namespace {
 
 void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
   for (const JournalDamage& d : damage) {
-    console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record (" << d.reason
-                << "); it is not acted on\n";
+    console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record ("
+                << printableText(d.reason) << "); it is not acted on\n";
   }
 }
 
@@ -457,7 +459,8 @@ int runHistory(const HistoryOptions& options, Console& console) {
   if (JournalResult r = store.read(romKey(options.rom, console.io), journal, console.io); !r.ok()) {
     console.err << kProgram << ": " << options.rom << ": cannot read the restore points ("
                 << (r.path.empty() ? describeStateFolder() : journalProblem(r)) << ")\n";
-    return exitCodeFor(FileStatus::readFailed);
+    return r.refusal != JournalRefusal::none ? kExitDamagedHistory
+                                             : exitCodeFor(FileStatus::readFailed);
   }
   const std::vector<RestorePoint> points(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
   if (points.empty() && journal.damage.empty()) {

@@ -104,6 +104,17 @@ std::vector<std::string_view> fields(std::string_view text) {
   return out;
 }
 
+// An ISO 8601 time in UTC to the second, as the journal writes it: 2026-12-12T13:37:39Z.
+bool isRecordTime(std::string_view text) {
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ";
+  if (text.size() != kShape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
 ParsedRecord failed(std::string reason) {
   return {std::nullopt, std::move(reason)};
 }
@@ -124,7 +135,7 @@ ParsedRecord parseBody(std::string_view body) {
     const auto state = std::find(kEndStateWords.begin(), kEndStateWords.end(), f[2]);
     record.voided = f[2] == kVoidWord;
     if (!record.voided && (state == kEndStateWords.end() || state == kEndStateWords.begin())) {
-      return failed("unknown state '" + std::string(f[2].substr(0, 16)) + "'");
+      return failed("unknown state '" + printableText(f[2].substr(0, 16)) + "'");
     }
     const auto w = tagged(f[3], 'w', kMaxPointNumber);
     if (!w) return failed("bad point count");
@@ -135,19 +146,20 @@ ParsedRecord parseBody(std::string_view body) {
     record.segmentPoints = static_cast<int>(*w);
     return {record, {}};
   }
-  if (f[0] != "begin") return failed("unknown record '" + std::string(f[0].substr(0, 16)) + "'");
+  if (f[0] != "begin") return failed("unknown record '" + printableText(f[0].substr(0, 16)) + "'");
   if (f.size() < 10) return failed("a begin record has at least 10 fields");
   RestorePoint& point = record.point;
   const auto n = number(f[1], kMaxPointNumber);
   if (!n || *n == 0) return failed("point number out of range");
   point.number = static_cast<int>(*n);
+  if (!isRecordTime(f[2])) return failed("bad time");
   point.time = std::string(f[2]);
   const auto program = unescaped(f[3]);
   if (!program) return failed("bad program name");
   point.program = *program;
   const auto kind = std::find_if(kPointKindNames.begin(), kPointKindNames.end(),
                                  [&](const char* name) { return f[4] == name; });
-  if (kind == kPointKindNames.end()) return failed("unknown kind '" + std::string(f[4]) + "'");
+  if (kind == kPointKindNames.end()) return failed("unknown kind '" + printableText(f[4]) + "'");
   point.kind = static_cast<PointKind>(kind - kPointKindNames.begin());
   const auto undoes = number(f[5], kMaxPointNumber);
   if (!undoes) return failed("bad undone point number");
@@ -173,10 +185,10 @@ ParsedRecord parseBody(std::string_view body) {
     const std::size_t equals = f[i].find('=');
     const std::size_t arrow = f[i].find('>');
     if (equals == std::string_view::npos || arrow == std::string_view::npos || arrow < equals) {
-      return failed("bad change '" + std::string(f[i].substr(0, 40)) + "'");
+      return failed("bad change '" + printableText(f[i].substr(0, 40)) + "'");
     }
     const std::optional<int> stat = findStat(f[i].substr(0, equals));
-    if (!stat) return failed("unknown stat '" + std::string(f[i].substr(0, equals)) + "'");
+    if (!stat) return failed("unknown stat '" + printableText(f[i].substr(0, equals)) + "'");
     if (seen.test(static_cast<std::size_t>(*stat))) {
       return failed("stat " + statName(*stat) + " named twice");
     }
@@ -215,6 +227,22 @@ bool isCut(std::string_view line) {
 }
 
 }  // namespace
+
+std::string printableText(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7F) {
+      constexpr char kDigits[] = "0123456789abcdef";
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 const char* pointKindName(PointKind kind) {
   return kPointKindNames[static_cast<std::size_t>(kind)];

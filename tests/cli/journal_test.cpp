@@ -369,25 +369,37 @@ TEST_F(JournalTest, AnythingButAFileOfOurOwnAtTheJournalsPathIsRefusedAtOnce) {
        },
        "owned by another user"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::filesystem::path folder = state_.path() / "zentrax";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    const RomImage original = makeRom();
-    const std::string rom = put("game.nes", original);
-    const std::string spare = put("spare.txt", std::string("keep me"));
-    const std::filesystem::path journal = journalOf(rom);
-    if (!c.plant(journal, spare)) {
-      std::cout << "  cannot plant a " << c.name << " here; skipped\n";
-      continue;
+  // Either segment: the one before is read back by every undo, so a write whose point could
+  // never be read is not made.
+  for (const bool older : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(older ? "segment before" : "current segment");
+      const std::filesystem::path folder = state_.path() / "zentrax";
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      const RomImage original = makeRom();
+      const std::string rom = put("game.nes", original);
+      const std::string spare = put("spare.txt", std::string("keep me"));
+      std::filesystem::path journal = journalOf(rom);
+      if (older) journal.replace_extension(".1.journal");
+      if (!c.plant(journal, spare)) {
+        std::cout << "  cannot plant a " << c.name << " here; skipped\n";
+        continue;
+      }
+      // One exit status for a refused journal, whatever the command.
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"set", rom, "base_top_speed=5"},
+            std::vector<std::string>{"history", rom}, std::vector<std::string>{"undo", rom}}) {
+        SCOPED_TRACE(args[0]);
+        const test::RunResult run = runTool(args);
+        EXPECT_EQ(run.status, kExitDamagedHistory);
+        EXPECT_NE(run.err.find(journal.string() + ": " + c.reason), std::string::npos) << run.err;
+      }
+      EXPECT_TRUE(sameBytes(original, readFile(rom)));
+      EXPECT_EQ(slurp(spare), "keep me");
     }
-    const test::RunResult run = runTool({"set", rom, "base_top_speed=5"});
-    EXPECT_EQ(run.status, kExitWriteFailed);
-    EXPECT_NE(run.err.find(journal.string() + ": " + c.reason), std::string::npos) << run.err;
-    EXPECT_TRUE(sameBytes(original, readFile(rom)));
-    EXPECT_EQ(slurp(spare), "keep me");
   }
 }
 

@@ -763,8 +763,8 @@ TEST_F(ZentraxStatsTest, HelpNamesEveryStatAndEveryExitStatus) {
   EXPECT_NE(footer.find("Exit status: 0 done, 2 bad usage or rejected document, 3 file missing or "
                         "unreadable, 4 file busy, 5 not a recognised image or too short, 6 write "
                         "failed, 7 output failed, 8 undo refused: the file changed since the "
-                        "restore point, 9 damaged restore-point journal; diff: 0 equal, 1 "
-                        "different, 2 trouble."),
+                        "restore point, 9 damaged or refused restore-point journal; diff: 0 "
+                        "equal, 1 different, 2 trouble."),
             std::string::npos)
       << footer;
 }

@@ -12,6 +12,7 @@
 
 #include "faulty_file_io.h"
 #include "io/rom_stats.h"
+#include "io/write_report.h"
 #include "rom_fixture.h"
 
 namespace zentrax {
@@ -364,6 +365,33 @@ TEST(RomLocks, ParallelReadersAllSucceedAndAWriterIsRefusedWhileOneReads) {
             FileStatus::busy);
   RomStats stats;
   EXPECT_TRUE(readRomStats(path, stats, systemFileIo()).ok());
+}
+
+}  // namespace
+}  // namespace zentrax
+
+namespace zentrax {
+namespace {
+
+TEST(HistoryListing, NoControlByteOfARecordReachesTheScreen) {
+  // Records whose checksum is right, written by anyone who can write the state folder.
+  const std::string program = sealedRecord(
+      "begin 1 2026-12-12T13:37:39Z zentrax%1b]0;owned%07 set 0 w1 s0 f0000000000000000 "
+      "rom=/x.nes base_top_speed=7>200");
+  const std::string time = sealedRecord(
+      "begin 2 2026-12-12T13:37:39Z%1b[2J zentrax-stats set 0 w2 s0 f0000000000000000 "
+      "rom=/x.nes base_top_speed=7>200");
+  const ParsedRecord parsed = parseRecord(program);
+  ASSERT_TRUE(parsed.record) << parsed.reason;
+  for (const std::string& line : historyListing({parsed.record->point}, SIZE_MAX)) {
+    for (const char c : line) {
+      EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) << line;
+    }
+  }
+  EXPECT_NE(historyListing({parsed.record->point}, SIZE_MAX)[0].find("zentrax\\x1b]0;owned\\x07"),
+            std::string::npos);
+  EXPECT_FALSE(parseRecord(time).record);
+  EXPECT_EQ(parseRecord(time).reason, "bad time");
 }
 
 }  // namespace
