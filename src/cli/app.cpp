@@ -39,7 +39,7 @@ std::string restorePointHelp() {
   return std::string(
              "set, import and undo record a restore point before they change a file: its "
              "values\nbefore and after, in ") +
-         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) +
+         std::string(stateFolderHelp()) + ",\nthe newest " + std::to_string(kMaxRestorePoints) +
          " per file (under any of its names: hard links and symlinks share one history).";
 }
 

@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -89,8 +88,10 @@ FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, 
   const std::uint64_t streamLimit = std::min(limit, kMaxStreamedImageSize);
   if (path == kStandardStream) return readStream(console.in, bytes, streamLimit);
   FileResult r = readWholeFile(path, bytes, console.io, limit);
-  std::error_code ec;
-  if (r.status != FileStatus::notAFile || !std::filesystem::is_fifo(path, ec)) return r;
+  if (r.status != FileStatus::notAFile ||
+      console.io.pathInfo(path, true).info.type != FileType::fifo) {
+    return r;
+  }
   // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
   std::ifstream pipe(path, std::ios::binary);
   if (!pipe) return {FileStatus::openFailed};
@@ -465,8 +466,7 @@ int runHistory(const HistoryOptions& options, Console& console) {
   const std::vector<RestorePoint> points(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
   if (points.empty() && journal.damage.empty()) {
     // A typo is no file rather than a file without history.
-    std::error_code ec;
-    if (!std::filesystem::exists(options.rom, ec)) {
+    if (console.io.pathInfo(options.rom, true).error == IoError::notFound) {
       return console.fail(options.rom, {FileStatus::missing});
     }
     console.out << options.rom << ": no restore points\n";

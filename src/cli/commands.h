@@ -18,14 +18,6 @@ inline constexpr const char* kProgram = "zentrax-stats";
 // The project's version, from the build.
 inline constexpr const char* kVersion = ZENTRAX_VERSION;
 
-// Where restore points go, as the help says it.
-#ifdef _WIN32
-inline constexpr const char* kStateFolderHelp = "%LOCALAPPDATA%\\zentrax\\";
-#else
-inline constexpr const char* kStateFolderHelp =
-    "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset)";
-#endif
-
 // Where a command writes and reads: results to out, failures and warnings as lines on err.
 struct Console {
   std::istream& in;

@@ -18,6 +18,14 @@ bool standardOutputIs(const std::string& input, FileIo& io) {
   return file.known() && file == output.info.identity;
 }
 
+const char* stateFolderHelp() {
+#ifdef _WIN32
+  return "%LOCALAPPDATA%\\zentrax\\";
+#else
+  return "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset)";
+#endif
+}
+
 // Windows' is in windows/windows_file_io.cpp, beside the state folder it describes.
 #ifndef _WIN32
 namespace {

@@ -24,4 +24,8 @@ bool standardOutputIs(const std::string& input, FileIo& io);
 // not an absolute path and HOME is not set".
 std::string describeStateFolder();
 
+// Where restore points go, as the help says it: "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/
+// when unset)", "%LOCALAPPDATA%\\zentrax\\".
+const char* stateFolderHelp();
+
 }  // namespace zentrax

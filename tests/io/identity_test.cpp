@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include "io/restore_points.h"
@@ -68,6 +69,7 @@ struct IdentityCase {
   const char* name;
   // What happens after the point was made on work.nes; returns the path history and undo are
   // then given.
+  // Empty when the system cannot make what the case needs (symbolic links under Wine).
   std::function<std::string(World&)> after;
   std::size_t points;  // what history lists
   UndoResult::Status undo;
@@ -88,14 +90,16 @@ const IdentityCase kCases[] = {
      1, UndoResult::Status::undone},
     {"a symlink to it",
      [](World& w) {
-       std::filesystem::create_symlink(w.rom, w.file("soft.nes"));
-       return w.file("soft.nes");
+       std::error_code error;
+       std::filesystem::create_symlink(w.rom, w.file("soft.nes"), error);
+       return error ? std::string() : w.file("soft.nes");
      },
      1, UndoResult::Status::undone},
     {"through a symlinked folder",
      [](World& w) {
-       std::filesystem::create_directory_symlink(w.dir.path(), w.file("via"));
-       return (w.dir.path() / "via" / "work.nes").string();
+       std::error_code error;
+       std::filesystem::create_directory_symlink(w.dir.path(), w.file("via"), error);
+       return error ? std::string() : (w.dir.path() / "via" / "work.nes").string();
      },
      1, UndoResult::Status::undone},
     {"the same file after a remount under another device number",
@@ -152,6 +156,10 @@ TEST(FileIdentityCases, HistoryAndUndoFollowTheFileNotItsName) {
     ASSERT_TRUE(patchRom(w.rom, values, selection, options, w.io).ok());
 
     const std::string asked = c.after(w);
+    if (asked.empty()) {
+      std::cout << "  cannot make " << c.name << " here; skipped\n";
+      continue;
+    }
     std::vector<RestorePoint> listed;
     ASSERT_TRUE(w.store.list(romKey(asked, w.io), listed, w.io).ok());
     EXPECT_EQ(listed.size(), c.points);
@@ -188,7 +196,9 @@ TEST(FileIdentityCases, ARelativeSpellingFindsTheReplacedFileToo) {
   w.io.seeAs(w.rom, FileIdentity("volume", "a file made later"));
 
   const std::filesystem::path was = std::filesystem::current_path();
-  std::filesystem::create_directory_symlink(w.dir.path(), w.file("via"));
+  std::error_code error;
+  std::filesystem::create_directory_symlink(w.dir.path(), w.file("via"), error);
+  if (error) GTEST_SKIP() << "no symbolic links here";
   std::filesystem::current_path(w.file("via"));
   UndoOptions undo;
   undo.program = "zentrax-stats";

@@ -174,29 +174,62 @@ FileHandle fileOf(HANDLE handle) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// What identifies a file on Windows: its volume's serial number, its 128-bit file id (ReFS needs
-// all of it; on NTFS it is the 64-bit file index, widened) and its creation time.
+// Whether the handle's volume is FAT, FAT32 or exFAT: file indexes there are the places of
+// directory entries, which a deleted file's successor takes, and which a rename may move.
+bool onFatVolume(HANDLE handle) {
+  wchar_t system[MAX_PATH + 1] = {};
+  if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, system,
+                                       MAX_PATH + 1)) {
+    return false;
+  }
+  const std::wstring name = system;
+  return name == L"FAT" || name == L"FAT32" || name == L"exFAT";
+}
+
+// What identifies a file on Windows: its volume's serial number, which is the same wherever and
+// however often the volume is mounted, and within it
+//  - on NTFS and ReFS the file id: the 64-bit index holds a sequence number that a new file in a
+//    deleted one's record never shares (ReFS needs all 128 bits of the full id);
+//  - on FAT and exFAT, whose indexes move and are reused, the path within the volume and the
+//    creation time: a rename or a move loses the history there, a new file never takes one.
 FileIdentity identityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& file) {
   const std::uint64_t index = (std::uint64_t{file.nFileIndexHigh} << 32) | file.nFileIndexLow;
-  std::string id = identityBytes(0) + identityBytes(index);
-  FILE_ID_INFO full{};
-  if (::GetFileInformationByHandleEx(handle, FileIdInfo, &full, sizeof full)) {
-    id.assign(reinterpret_cast<const char*>(full.FileId.Identifier), sizeof full.FileId.Identifier);
-    std::reverse(id.begin(), id.end());  // most significant byte first, as the index above
+  std::string id = identityBytes(0);
+  id += identityBytes(index);
+  std::string birth;
+  long long bornAt = 0;
+  if (onFatVolume(handle)) {
+    std::wstring within(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        handle, within.data(), static_cast<DWORD>(within.size()), VOLUME_NAME_NONE);
+    if (length > 0 && length < within.size()) {
+      within.resize(length);
+      id = utf8FromWide(within);
+    }
+    const std::uint64_t created = (std::uint64_t{file.ftCreationTime.dwHighDateTime} << 32) |
+                                  file.ftCreationTime.dwLowDateTime;
+    birth = identityBytes(created);
+    // 100-nanosecond intervals since 1601.
+    constexpr std::uint64_t kUnixEpoch = 116444736000000000ULL;
+    if (created > kUnixEpoch) bornAt = static_cast<long long>((created - kUnixEpoch) / 10000000);
+  } else {
+    // The full id only where the index is not all of it (ReFS): elsewhere the two are one
+    // number, and a handle that may not ask for the full id gets the same identity.
+    FILE_ID_INFO full{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &full, sizeof full)) {
+      std::string wide(reinterpret_cast<const char*>(full.FileId.Identifier),
+                       sizeof full.FileId.Identifier);
+      std::reverse(wide.begin(), wide.end());  // most significant byte first, as the index
+      if (wide.compare(0, 8, std::string(8, '\0')) != 0) id = std::move(wide);
+    }
   }
-  const std::uint64_t created =
-      (std::uint64_t{file.ftCreationTime.dwHighDateTime} << 32) | file.ftCreationTime.dwLowDateTime;
-  FileIdentity identity(identityBytes(file.dwVolumeSerialNumber), std::move(id),
-                        created == 0 ? std::string() : identityBytes(created));
+  FileIdentity identity(identityBytes(file.dwVolumeSerialNumber), std::move(id), std::move(birth));
   char former[40];
   std::snprintf(former, sizeof former, "%llx-%llx",
                 static_cast<unsigned long long>(file.dwVolumeSerialNumber),
                 static_cast<unsigned long long>(index));
   identity.setFormerKey(former);
-  // 100-nanosecond intervals since 1601.
-  constexpr std::uint64_t kUnixEpoch = 116444736000000000ULL;
-  if (created > kUnixEpoch)
-    identity.setBornAt(static_cast<long long>((created - kUnixEpoch) / 10000000));
+  identity.setBornAt(bornAt);
   return identity;
 }
 
