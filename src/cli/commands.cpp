@@ -193,7 +193,8 @@ std::string journalProblem(const JournalResult& journal) {
 
 // Says what a failed in-place write left behind: the file as it was, or which stats changed and
 // how to put them back. Returns the exit status.
-int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
+int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console,
+                      int undoing = 0) {
   const FailedWriteReport report = failedWriteReport(outcome);
   switch (report.kind) {
     case FailedWriteReport::Kind::putBack:
@@ -222,7 +223,11 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
               << " now holds:\n";
   for (const std::string& line : report.holding) console.err << "  " << line << "\n";
   if (report.replacedCopy) return status;
-  if (report.restorePoint != 0) {
+  if (undoing != 0) {
+    // The undo's own point stays interrupted: the next undo finishes the same one.
+    console.err << kProgram << ": '" << kProgram << " undo " << rom
+                << "' finishes undoing restore point " << undoing << "\n";
+  } else if (report.restorePoint != 0) {
     console.err << kProgram << ": '" << kProgram << " undo " << rom
                 << "' puts back the values from before (restore point " << report.restorePoint
                 << ")\n";
@@ -240,7 +245,15 @@ void reportWritten(const WriteOutcome& outcome, Console& console) {
                  " lines of this history could not be read; the restore points holding them were "
                  "not carried over");
   }
-  if (outcome.restorePoint != 0 && !outcome.pointComplete) {
+  if (outcome.restorePoint != 0 && !outcome.pointComplete &&
+      outcome.journal.result.status == FileStatus::flushFailed) {
+    // The mark is in the journal, but may not be on the disk.
+    console.warn("restore point " + std::to_string(outcome.restorePoint) +
+                 " was marked complete, but the mark may not have reached the disk; history "
+                 "lists it as complete, or after a crash as interrupted, and undo reverts it "
+                 "either way (" +
+                 journalProblem(outcome.journal) + ")");
+  } else if (outcome.restorePoint != 0 && !outcome.pointComplete) {
     console.warn(
         "restore point " + std::to_string(outcome.restorePoint) +
         " could not be marked complete; history lists it as interrupted, and undo still "
@@ -484,6 +497,12 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
   const UndoResult undo = undoRestorePoint(options.rom, undoOptions, console.io);
   switch (undo.status) {
     case UndoResult::Status::nothingToUndo:
+      if (undo.alreadyHeld) {
+        console.err << kProgram << ": " << options.rom
+                    << ": holds the values from before restore point " << undo.undonePoint << " of "
+                    << undo.replacedJournal << " already; nothing to undo\n";
+        return kExitOk;
+      }
       console.err << kProgram << ": " << options.rom << ": nothing to undo\n";
       return kExitOk;
     case UndoResult::Status::conflict: {
@@ -531,7 +550,8 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
                   << " --force' writes the values from before anyway\n";
       return kExitConflict;
     case UndoResult::Status::failed:
-      return reportFailedWrite(options.rom, undo.write, console);
+      return reportFailedWrite(options.rom, undo.write, console,
+                               undo.replacedJournal.empty() ? undo.undonePoint : 0);
     case UndoResult::Status::undone:
       break;
   }
@@ -541,7 +561,14 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
   }
   console.out << "undid restore point " << undo.undonePoint;
   if (!undo.replacedJournal.empty()) console.out << " of " << undo.replacedJournal;
+  if (undo.write.changes.empty()) console.out << " (the file held its values from before already)";
   console.out << "\n";
+  if (undo.crossedFiles) {
+    // --force said to; what it crossed is said all the same.
+    console.warn("restore point " + std::to_string(undo.undonePoint) +
+                 " was made on another file than " + options.rom +
+                 "; its values from before were written into this one");
+  }
   return kExitOk;
 }
 

@@ -410,6 +410,22 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
         return std::nullopt;
     }
     // The undo's own point names the point it reverts.
+    if (crossFile) {
+      // Nothing would be recorded for a write that changes nothing, and the same point would be
+      // offered again and again.
+      bool held = true;
+      for (int i = 0; i < kStatCount; ++i) {
+        if (plan.selection.test(static_cast<std::size_t>(i)) &&
+            onDisk.values[i] != plan.values[i]) {
+          held = false;
+        }
+      }
+      if (held) {
+        undo.status = UndoResult::Status::nothingToUndo;
+        undo.alreadyHeld = true;
+        return std::nullopt;
+      }
+    }
     if (!crossFile) write.undoes = plan.point;
     undo.crossedFiles = crossFile || plan.otherFile;
     undo.status = UndoResult::Status::undone;

@@ -130,6 +130,9 @@ struct UndoResult {
   // With force, for undone: the file was not the one the point was made on (its fingerprint
   // differs, or the point is another file's), and the undo wrote into it anyway.
   bool crossedFiles = false;
+  // For nothingToUndo after a forced undo across files: the file holds that point's values from
+  // before already, so nothing was written or recorded.
+  bool alreadyHeld = false;
 };
 
 // Reverts the newest point of the ROM that is neither an undo nor undone nor rolled back, as

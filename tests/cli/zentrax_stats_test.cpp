@@ -551,8 +551,13 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
           continue;
         }
         if (editsInPlace && run.status == 0) {
-          // Only marking the restore point complete failed, after the ROM was written.
-          EXPECT_NE(run.err.find("could not be marked complete"), std::string::npos) << run.err;
+          // Only marking the restore point complete failed, after the ROM was written: not at
+          // all, or not as far as the disk.
+          EXPECT_TRUE(run.err.find("could not be marked complete") != std::string::npos ||
+                      (op == static_cast<int>(FileOp::flush) &&
+                       run.err.find("was marked complete, but the mark may not have reached the "
+                                    "disk") != std::string::npos))
+              << run.err;
           EXPECT_EQ(lineCount(run.err), 1) << run.err;
           EXPECT_NE(run.out, "");
           continue;
