@@ -209,6 +209,43 @@ TEST(FileIdentityCases, ARelativeSpellingFindsTheReplacedFileToo) {
   EXPECT_FALSE(result.replacedJournal.empty());
 }
 
+TEST(FileIdentityCases, AForcedUndoAcrossFilesSaysWhatItCrossedAndNeverRepeats) {
+  World w;
+  w.copyOfTheDumpAt(w.rom);
+  StatValues values = decode(readFile(w.rom), kRecognisedLayout);
+  values[kBase] ^= 0x55;
+  StatSelection selection;
+  selection.set(static_cast<std::size_t>(kBase));
+  WriteOptions options;
+  options.program = "zentrax-stats";
+  options.store = w.store;
+  ASSERT_TRUE(patchRom(w.rom, values, selection, options, w.io).ok());
+  std::filesystem::remove(w.rom);
+  w.copyOfTheDumpAt(w.rom);
+  w.io.seeAs(w.rom, FileIdentity("volume", "a file made later"));
+  UndoOptions undo;
+  undo.program = "zentrax-stats";
+  undo.store = w.store;
+  undo.force = true;
+  // The new copy holds the values from before the point: nothing to write, and said so.
+  for (int run = 0; run < 2; ++run) {
+    const UndoResult result = undoRestorePoint(w.rom, undo, w.io);
+    EXPECT_EQ(result.status, UndoResult::Status::nothingToUndo);
+    EXPECT_TRUE(result.alreadyHeld);
+  }
+  // Values of its own: written, and marked as written across files.
+  values = decode(readFile(w.rom), kRecognisedLayout);
+  values[kBase] ^= 0x55;
+  writeFile(w.rom, [&] {
+    RomImage image = readFile(w.rom);
+    encodeInto(image, values, kRecognisedLayout);
+    return image;
+  }());
+  const UndoResult result = undoRestorePoint(w.rom, undo, w.io);
+  EXPECT_EQ(result.status, UndoResult::Status::undone);
+  EXPECT_TRUE(result.crossedFiles);
+}
+
 // A journal of the version before, named by device and inode.
 constexpr std::string_view kFormerJournal =
     "begin 1 2026-12-12T13:43:00Z zentrax-stats set 0 w1 s0 f0000000000000000 "
