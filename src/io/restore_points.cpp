@@ -288,17 +288,46 @@ JournalResult RestorePointStore::replacedFile(const RomKey& rom, std::string& jo
   return {};
 }
 
-JournalResult RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
-                                               CarriedHistory& carried) const {
-  const std::string from = pathIn(folder_, previousHistoryName(io.absolutePath(rom.path, true)));
+JournalResult RestorePointStore::previousHistoryOf(const RomKey& rom, std::string& from,
+                                                   std::string& text, FileIo& io) const {
+  // Named by the path with its links resolved, as the file was named when it was written.
+  from = pathIn(folder_, previousHistoryName(io.absolutePath(rom.path, true)));
   JournalFile file(io);
   bool missing = false;
-  std::string text;
   // A history that cannot be read stops the write, naming it, as it would never be carried
   // over later.
-  if (JournalResult r = file.openForReading(from, missing); !r.ok() || missing) return r;
-  if (JournalResult r = file.readAll(text); !r.ok()) return r;
-  file.close();
+  if (JournalResult r = file.openForReading(from, missing); !r.ok()) return r;
+  if (!missing) return file.readAll(text);
+  // Written through another name of the file (a hard link, a path since renamed): the history
+  // whose points name a path that reaches this very file. Only histories not yet carried over
+  // are left to look through, and only for a file without a journal.
+  from.clear();
+  std::vector<std::string> names;
+  if (JournalResult r = JournalFile::namesIn(folder_, ".history", names, io); !r.ok()) return r;
+  for (const std::string& name : names) {
+    JournalFile other(io);
+    std::string bytes;
+    if (!other.openForReading(pathIn(folder_, name), missing).ok() || missing ||
+        !other.readAll(bytes).ok()) {
+      continue;  // whose it is cannot be told
+    }
+    const PreviousHistory history = readPreviousHistory(bytes);
+    if (history.oldestFirst.empty()) continue;
+    const InfoResult named = io.pathInfo(history.oldestFirst.back().rom, true);
+    if (named.ok() && named.info.identity == rom.identity) {
+      from = pathIn(folder_, name);
+      text = std::move(bytes);
+      return {};
+    }
+  }
+  return {};
+}
+
+JournalResult RestorePointStore::carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
+                                               CarriedHistory& carried) const {
+  std::string from;
+  std::string text;
+  if (JournalResult r = previousHistoryOf(rom, from, text, io); !r.ok() || from.empty()) return r;
   PreviousHistory previous = readPreviousHistory(text);
   carried.from = from;
   carried.unread = previous.unreadLines;

@@ -83,6 +83,9 @@ class RestorePointStore {
   // from them.
   JournalResult carryPrevious(const RomKey& rom, FileIo& io, JournalTail& tail,
                               CarriedHistory& carried) const;
+  // The previous version's history of the ROM and its bytes; from is empty when there is none.
+  JournalResult previousHistoryOf(const RomKey& rom, std::string& from, std::string& text,
+                                  FileIo& io) const;
   // Notes which file's journal the path's points go to, for replacedFile.
   JournalResult notePath(const RomKey& rom, FileIo& io) const;
 

@@ -319,6 +319,35 @@ TEST_F(JournalTest, ThePreviousVersionsHistoryIsCarriedIntoANewJournalOnce) {
   EXPECT_TRUE(sameBytes(original, readFile(rom)));
 }
 
+TEST_F(JournalTest, ThePreviousVersionsHistoryIsSeenBeforeAWriteAndThroughAnyName) {
+  const RomImage original = makeRom();
+  const std::string rom = put("game.nes", original);
+  ASSERT_EQ(runTool({"set", rom, "base_top_speed=5", "--no-restore-point"}).status, 0);
+  const std::filesystem::path old = std::filesystem::path(state_.path()) / "zentrax" /
+                                    previousHistoryName(std::filesystem::canonical(rom).string());
+  std::filesystem::create_directories(old.parent_path());
+  const std::string was =
+      std::to_string(decode(original, kRecognisedLayout)[*findStat("base_top_speed")]);
+  spill(old, "point 3\nrom: " + rom +
+                 "\ntime: 2026-01-02T03:04:05Z\nprogram: zentrax-stats\nkind: set\n"
+                 "state: complete\nbase_top_speed: " +
+                 was + " -> 5\n");
+  // Another name of the file: the history was kept under the first one's.
+  const std::string link = path("linked.nes");
+  std::filesystem::create_hard_link(rom, link);
+
+  const test::RunResult history = runTool({"history", link});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_NE(history.out.find("point 3  2026-01-02T03:04:05Z"), std::string::npos) << history.out;
+  EXPECT_TRUE(std::filesystem::exists(old)) << "only read, until a write carries it over";
+  ASSERT_EQ(runTool({"undo", link}).status, 0);
+  EXPECT_TRUE(sameBytes(original, readFile(rom)));
+  EXPECT_FALSE(std::filesystem::exists(old));
+  const test::RunResult after = runTool({"history", rom});
+  EXPECT_NE(after.out.find("point 4  "), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("undo of point 3"), std::string::npos) << after.out;
+}
+
 TEST_F(JournalTest, ForceUndoesIntoAFileChangedOutsideItsStats) {
   const RomImage original = makeRom();
   const std::string rom = put("game.nes", original);
