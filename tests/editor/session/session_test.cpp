@@ -540,5 +540,36 @@ TEST_F(Session, StepsStayWithinTheStatsRange) {
   EXPECT_EQ(stepFieldText("$10", kWordStat, 1), "17");
 }
 
+// Another seam than the system's (a port's, a test's): its state folder is where the points go,
+// and the list shows what undo then finds.
+class SeamOfItsOwn final : public ForwardingFileIo {
+ public:
+  explicit SeamOfItsOwn(std::string state)
+      : ForwardingFileIo(systemFileIo()), state_(std::move(state)) {}
+  std::string stateFolder() override { return state_; }
+
+ private:
+  std::string state_;
+};
+
+TEST(SessionSeam, TheRestorePointListComesThroughTheSeamTheSessionWasGiven) {
+  TempDir dir;
+  const std::string rom = dir.file("zentrax.nes").string();
+  writeFile(rom, makeRom());
+  SeamOfItsOwn io(dir.file("seam state").string());
+  RecordingDialogs dialogs;
+  EditorSession session{dialogs, {dir.file("program/").string(), std::nullopt}, io};
+  session.loadFile(rom);
+  EXPECT_EQ(session.historyLines(),
+            std::vector<std::string>{"none yet: each patch records one before it writes"});
+  session.setFieldText(kByteStat, "77");
+  ASSERT_EQ(session.patchRom(), ActionStatus::done);
+  ASSERT_FALSE(session.historyLines().empty());
+  EXPECT_EQ(session.historyLines()[0].rfind("point 1  ", 0), 0u) << session.historyLines()[0];
+  ASSERT_EQ(session.undoLastPatch(), ActionStatus::done);
+  EXPECT_TRUE(sameBytes(makeRom(), readFile(rom)));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("seam state")));
+}
+
 }  // namespace
 }  // namespace zentrax::editor
