@@ -302,8 +302,19 @@ JournalResult RestorePointStore::previousHistoryOf(const RomKey& rom, std::strin
   // whose points name a path that reaches this very file. Only histories not yet carried over
   // are left to look through, and only for a file without a journal.
   from.clear();
+  // Once none is left, a mark says so, and the folder is not listed again: a file's look-up
+  // costs the same however many journals lie beside it.
+  const std::string none = pathIn(folder_, "previous-histories.carried");
+  bool allCarried = false;
+  if (JournalResult r = lookAt(none, allCarried, io); !r.ok() || allCarried) return r;
   std::vector<std::string> names;
   if (JournalResult r = JournalFile::namesIn(folder_, ".history", names, io); !r.ok()) return r;
+  if (names.empty()) {
+    JournalFile mark(io);
+    bool created = false;
+    if (io.pathInfo(folder_, true).ok() && mark.openForAppending(none, created).ok()) mark.close();
+    return {};
+  }
   for (const std::string& name : names) {
     JournalFile other(io);
     std::string bytes;
