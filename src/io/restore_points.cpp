@@ -307,13 +307,20 @@ JournalResult RestorePointStore::previousHistoryOf(const RomKey& rom, std::strin
   const std::string none = pathIn(folder_, "previous-histories.carried");
   bool allCarried = false;
   if (JournalResult r = lookAt(none, allCarried, io); !r.ok() || allCarried) return r;
+  const ListResult listed = io.listFolder(folder_);
+  if (listed.error == IoError::notFound) return {};  // no state yet: nothing to carry over
+  if (!listed.ok()) {
+    return {failedWith(FileStatus::readFailed, listed), JournalRefusal::none, folder_};
+  }
   std::vector<std::string> names;
-  if (JournalResult r = JournalFile::namesIn(folder_, ".history", names, io); !r.ok()) return r;
+  for (const std::string& name : listed.names) {
+    if (name.ends_with(".history")) names.push_back(name);
+  }
   if (names.empty()) {
     JournalFile mark(io);
     bool created = false;
-    if (io.pathInfo(folder_, true).ok() && mark.openForAppending(none, created).ok()) mark.close();
-    return {};
+    if (JournalResult r = mark.openForAppending(none, created); !r.ok()) return r;
+    return mark.close();
   }
   for (const std::string& name : names) {
     JournalFile other(io);
