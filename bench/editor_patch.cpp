@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   AnswerDialogs dialogs(argv[1]);
-  zentrax::editor::EditorWindow window(dialogs);
+  zentrax::editor::EditorWindow window(dialogs, zentrax::systemFileIo());
   using zentrax::editor::kPatchButton;
   using zentrax::editor::kViewButton;
   static_cast<QPushButton*>(window.control(kViewButton))->click();

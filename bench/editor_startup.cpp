@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   zentrax::editor::WidgetDialogs dialogs;
-  zentrax::editor::EditorWindow window(dialogs);
+  zentrax::editor::EditorWindow window(dialogs, zentrax::systemFileIo());
   dialogs.setParentWindow(&window);
   window.show();
   zentrax::bench::reportWhenIdle(window);

@@ -27,6 +27,7 @@ class DeniedFileIo final : public FileIo {
   IoResult flush(FileHandle) override { return deny<IoResult>(); }
   IoResult close(FileHandle) override { return deny<IoResult>(); }
   InfoResult pathInfo(const std::string&, bool) override { return deny<InfoResult>(); }
+  std::string absolutePath(const std::string& path, bool) override { return path; }
   OpenResult createTemporary(const std::string&, NewFilePermissions) override {
     return deny<OpenResult>();
   }
@@ -37,6 +38,7 @@ class DeniedFileIo final : public FileIo {
   IoResult remove(const std::string&) override { return deny<IoResult>(); }
   OpenResult openWriteThrough(const std::string&) override { return deny<OpenResult>(); }
   FileHandle standardOutput() override { return {}; }
+  FileHandle standardInput() override { return {}; }
   JournalOpenResult openJournal(const std::string&, JournalAccess) override {
     return deny<JournalOpenResult>();
   }

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
   }
 
   zentrax::editor::WidgetDialogs dialogs;
-  zentrax::editor::EditorWindow window(dialogs);
+  zentrax::editor::EditorWindow window(dialogs, zentrax::systemFileIo());
   dialogs.setParentWindow(&window);
   window.show();
   if (!files.isEmpty()) {

@@ -84,7 +84,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   {
     zentrax::win32::Dialogs dialogs;
-    zentrax::editor::EditorSession session(dialogs, {utf8FromWide(programFolder()), std::nullopt});
+    zentrax::editor::EditorSession session(dialogs, {utf8FromWide(programFolder()), std::nullopt},
+                                           zentrax::systemFileIo());
     zentrax::win32::EditorWindow window;
     zentrax::win32::SessionWindow view(session, window);
     // A window that cannot be made ends the program silently.

@@ -39,7 +39,7 @@ std::string restorePointHelp() {
   return std::string(
              "set, import and undo record a restore point before they change a file: its "
              "values\nbefore and after, in ") +
-         kStateFolderHelp + ",\nthe newest " + std::to_string(kMaxRestorePoints) +
+         std::string(stateFolderHelp()) + ",\nthe newest " + std::to_string(kMaxRestorePoints) +
          " per file (under any of its names: hard links and symlinks share one history).";
 }
 
@@ -321,7 +321,7 @@ int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostrea
                     std::ostream& err, FileIo& io) {
   Console console{in, out, err, io};
   if (&out == &std::cout) {
-    console.outputIs = [](const std::string& path) { return standardOutputIs(path); };
+    console.outIsStandardOutput = true;
   }
   const int status = runCommand(std::move(args), console);
   // Output that never arrived is a failure, even when the command itself succeeded.

@@ -1,7 +1,6 @@
 #include "cli/commands.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -43,10 +42,10 @@ int Console::failOutput(const std::string& path, const FileResult& result) {
 }
 
 int Console::refuseOutputIntoInput(const std::vector<std::string>& inputs) {
-  if (outputIs == nullptr) return kExitOk;
+  if (!outIsStandardOutput) return kExitOk;
   for (const std::string& input : inputs) {
-    if (input.empty() || input == kStandardStream || !outputIs(input)) continue;
-    err << kProgram << ": standard output is " << input
+    if (input.empty() || !standardOutputIs(input, io)) continue;
+    err << kProgram << ": standard output is " << inputName(input)
         << ", which the command reads; nothing was done\n";
     return kExitOutputFailed;
   }
@@ -89,8 +88,10 @@ FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, 
   const std::uint64_t streamLimit = std::min(limit, kMaxStreamedImageSize);
   if (path == kStandardStream) return readStream(console.in, bytes, streamLimit);
   FileResult r = readWholeFile(path, bytes, console.io, limit);
-  std::error_code ec;
-  if (r.status != FileStatus::notAFile || !std::filesystem::is_fifo(path, ec)) return r;
+  if (r.status != FileStatus::notAFile ||
+      console.io.pathInfo(path, true).info.type != FileType::fifo) {
+    return r;
+  }
   // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
   std::ifstream pipe(path, std::ios::binary);
   if (!pipe) return {FileStatus::openFailed};
@@ -192,7 +193,8 @@ std::string journalProblem(const JournalResult& journal) {
 
 // Says what a failed in-place write left behind: the file as it was, or which stats changed and
 // how to put them back. Returns the exit status.
-int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console) {
+int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Console& console,
+                      int undoing = 0) {
   const FailedWriteReport report = failedWriteReport(outcome);
   switch (report.kind) {
     case FailedWriteReport::Kind::putBack:
@@ -206,7 +208,9 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
                   << (problem.empty() ? describe(outcome.result)
                                       : messageFor(outcome.result.status))
                   << " (" << (problem.empty() ? report.folderNote : problem) << ")\n";
-      return exitCodeFor(outcome.result.status);
+      // A journal refused for what it is, as one that cannot be read, whatever the command.
+      return outcome.journal.refusal != JournalRefusal::none ? kExitDamagedHistory
+                                                             : exitCodeFor(outcome.result.status);
     }
     case FailedWriteReport::Kind::unchanged:
       return console.fail(rom, outcome.result);
@@ -219,7 +223,11 @@ int reportFailedWrite(const std::string& rom, const WriteOutcome& outcome, Conso
               << " now holds:\n";
   for (const std::string& line : report.holding) console.err << "  " << line << "\n";
   if (report.replacedCopy) return status;
-  if (report.restorePoint != 0) {
+  if (undoing != 0) {
+    // The undo's own point stays interrupted: the next undo finishes the same one.
+    console.err << kProgram << ": '" << kProgram << " undo " << rom
+                << "' finishes undoing restore point " << undoing << "\n";
+  } else if (report.restorePoint != 0) {
     console.err << kProgram << ": '" << kProgram << " undo " << rom
                 << "' puts back the values from before (restore point " << report.restorePoint
                 << ")\n";
@@ -237,7 +245,15 @@ void reportWritten(const WriteOutcome& outcome, Console& console) {
                  " lines of this history could not be read; the restore points holding them were "
                  "not carried over");
   }
-  if (outcome.restorePoint != 0 && !outcome.pointComplete) {
+  if (outcome.restorePoint != 0 && !outcome.pointComplete &&
+      outcome.journal.result.status == FileStatus::flushFailed) {
+    // The mark is in the journal, but may not be on the disk.
+    console.warn("restore point " + std::to_string(outcome.restorePoint) +
+                 " was marked complete, but the mark may not have reached the disk; history "
+                 "lists it as complete, or after a crash as interrupted, and undo reverts it "
+                 "either way (" +
+                 journalProblem(outcome.journal) + ")");
+  } else if (outcome.restorePoint != 0 && !outcome.pointComplete) {
     console.warn(
         "restore point " + std::to_string(outcome.restorePoint) +
         " could not be marked complete; history lists it as interrupted, and undo still "
@@ -436,7 +452,7 @@ int runImport(const ImportOptions& options, Console& console) {
     return console.usage(documentName(options.document) + ": " + imported.error +
                          "; nothing written");
   Destination to{patch, !options.noRestorePoint, PointKind::import, {options.rom}};
-  if (options.document != kStandardStream) to.inputs.push_back(options.document);
+  to.inputs.push_back(options.document);
   return store(options.rom, imported.values, imported.selection, to, true, console);
 }
 
@@ -444,8 +460,8 @@ namespace {
 
 void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
   for (const JournalDamage& d : damage) {
-    console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record (" << d.reason
-                << "); it is not acted on\n";
+    console.err << kProgram << ": " << d.file << ":" << d.line << ": damaged record ("
+                << printableText(d.reason) << "); it is not acted on\n";
   }
 }
 
@@ -453,17 +469,17 @@ void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
 
 int runHistory(const HistoryOptions& options, Console& console) {
   JournalView journal;
-  const RestorePointStore store = RestorePointStore::fromEnvironment();
+  const RestorePointStore store = RestorePointStore::fromEnvironment(console.io);
   if (JournalResult r = store.read(romKey(options.rom, console.io), journal, console.io); !r.ok()) {
     console.err << kProgram << ": " << options.rom << ": cannot read the restore points ("
                 << (r.path.empty() ? describeStateFolder() : journalProblem(r)) << ")\n";
-    return exitCodeFor(FileStatus::readFailed);
+    return r.refusal != JournalRefusal::none ? kExitDamagedHistory
+                                             : exitCodeFor(FileStatus::readFailed);
   }
   const std::vector<RestorePoint> points(journal.oldestFirst.rbegin(), journal.oldestFirst.rend());
   if (points.empty() && journal.damage.empty()) {
     // A typo is no file rather than a file without history.
-    std::error_code ec;
-    if (!std::filesystem::exists(options.rom, ec)) {
+    if (console.io.pathInfo(options.rom, true).error == IoError::notFound) {
       return console.fail(options.rom, {FileStatus::missing});
     }
     console.out << options.rom << ": no restore points\n";
@@ -481,6 +497,12 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
   const UndoResult undo = undoRestorePoint(options.rom, undoOptions, console.io);
   switch (undo.status) {
     case UndoResult::Status::nothingToUndo:
+      if (undo.alreadyHeld) {
+        console.err << kProgram << ": " << options.rom
+                    << ": holds the values from before restore point " << undo.undonePoint << " of "
+                    << undo.replacedJournal << " already; nothing to undo\n";
+        return kExitOk;
+      }
       console.err << kProgram << ": " << options.rom << ": nothing to undo\n";
       return kExitOk;
     case UndoResult::Status::conflict: {
@@ -528,7 +550,8 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
                   << " --force' writes the values from before anyway\n";
       return kExitConflict;
     case UndoResult::Status::failed:
-      return reportFailedWrite(options.rom, undo.write, console);
+      return reportFailedWrite(options.rom, undo.write, console,
+                               undo.replacedJournal.empty() ? undo.undonePoint : 0);
     case UndoResult::Status::undone:
       break;
   }
@@ -538,7 +561,14 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
   }
   console.out << "undid restore point " << undo.undonePoint;
   if (!undo.replacedJournal.empty()) console.out << " of " << undo.replacedJournal;
+  if (undo.write.changes.empty()) console.out << " (the file held its values from before already)";
   console.out << "\n";
+  if (undo.crossedFiles) {
+    // --force said to; what it crossed is said all the same.
+    console.warn("restore point " + std::to_string(undo.undonePoint) +
+                 " was made on another file than " + options.rom +
+                 "; its values from before were written into this one");
+  }
   return kExitOk;
 }
 

@@ -18,14 +18,6 @@ inline constexpr const char* kProgram = "zentrax-stats";
 // The project's version, from the build.
 inline constexpr const char* kVersion = ZENTRAX_VERSION;
 
-// Where restore points go, as the help says it.
-#ifdef _WIN32
-inline constexpr const char* kStateFolderHelp = "%LOCALAPPDATA%\\zentrax\\";
-#else
-inline constexpr const char* kStateFolderHelp =
-    "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset)";
-#endif
-
 // Where a command writes and reads: results to out, failures and warnings as lines on err.
 struct Console {
   std::istream& in;
@@ -34,8 +26,8 @@ struct Console {
   FileIo& io;
   // Set once the command has changed the ROM, so that a later failure can say so.
   bool romChanged = false;
-  // Whether out is the file at a path; set where out is the process's standard output.
-  bool (*outputIs)(const std::string& path) = nullptr;
+  // out is the process's standard output, which may be one of the files a command reads.
+  bool outIsStandardOutput = false;
 
   // Says what is wrong with the command line; returns kExitUsage.
   int usage(const std::string& message);

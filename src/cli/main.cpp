@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   zentrax::removeTemporariesOnSignals();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return zentrax::runZentraxStats(std::move(args), std::cout, std::cerr);
+  return zentrax::runZentraxStats(std::move(args), std::cout, std::cerr, zentrax::systemFileIo());
 }

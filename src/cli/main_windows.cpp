@@ -86,7 +86,7 @@ int wmain(int argc, wchar_t** argv) {
   std::ostream err(&errBuffer);
   // Errors and warnings show at once, as on an unbuffered standard error.
   err.setf(std::ios::unitbuf);
-  const int status = zentrax::runZentraxStats(std::move(args), out, err);
+  const int status = zentrax::runZentraxStats(std::move(args), out, err, zentrax::systemFileIo());
   out.flush();
   return status;
 }

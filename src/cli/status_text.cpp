@@ -65,7 +65,7 @@ constexpr std::array kExitCodeTexts{
     ExitCodeText{kExitWriteFailed, "write failed"},
     ExitCodeText{kExitOutputFailed, "output failed"},
     ExitCodeText{kExitConflict, "undo refused: the file changed since the restore point"},
-    ExitCodeText{kExitDamagedHistory, "damaged restore-point journal"},
+    ExitCodeText{kExitDamagedHistory, "damaged or refused restore-point journal"},
 };
 
 constexpr bool inCodeOrder() {

@@ -21,7 +21,9 @@ enum ExitCode : int {
   kExitOutputFailed = 7,   // a patch, an exported document or standard output could not be written
   kExitConflict = 8,  // undo: stats changed since the restore point, or the file is another one
                       // than the point was made on; nothing was written
-  kExitDamagedHistory = 9,  // history or undo: the journal holds records that cannot be read
+  // the journal holds records that cannot be read, or a file of it was refused (not a regular
+  // file of the user's own, other names, too large, its point numbers used up)
+  kExitDamagedHistory = 9,
 };
 
 // The user's message for a result, followed by the system's reason where it adds one.

@@ -16,9 +16,9 @@ namespace zentrax {
 // and the files written, is opened through io. Returns the exit status (ExitCode in
 // status_text.h). A command whose results cannot be written to out fails with kExitOutputFailed.
 int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
-                    FileIo& io = systemFileIo());
+                    FileIo& io);
 // The same, with "import ROM -" reading its document from in instead of standard input.
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
-                    std::ostream& err, FileIo& io = systemFileIo());
+                    std::ostream& err, FileIo& io);
 
 }  // namespace zentrax

@@ -5,11 +5,25 @@
 
 namespace zentrax {
 
-bool standardOutputIs(const std::string& path, FileIo& io) {
+FileIdentity inputIdentity(const std::string& input, FileIo& io) {
+  const InfoResult found = input == "-" ? io.info(io.standardInput()) : io.pathInfo(input, true);
+  if (!found.ok() || found.info.type != FileType::regular) return {};
+  return found.info.identity;
+}
+
+bool standardOutputIs(const std::string& input, FileIo& io) {
   const InfoResult output = io.info(io.standardOutput());
   if (!output.ok() || output.info.type != FileType::regular) return false;
-  const InfoResult file = io.pathInfo(path, true);
-  return file.ok() && file.info.identity == output.info.identity;
+  const FileIdentity file = inputIdentity(input, io);
+  return file.known() && file == output.info.identity;
+}
+
+const char* stateFolderHelp() {
+#ifdef _WIN32
+  return "%LOCALAPPDATA%\\zentrax\\";
+#else
+  return "$XDG_STATE_HOME/zentrax/ (~/.local/state/zentrax/ when unset)";
+#endif
 }
 
 // Windows' is in windows/windows_file_io.cpp, beside the state folder it describes.

@@ -13,12 +13,13 @@
 // process: a file another program holds is `busy`, a FIFO nobody reads is `noReader`.
 #pragma once
 
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "io/file_identity.h"
 
 namespace zentrax {
 
@@ -65,40 +66,6 @@ class FileHandle {
  private:
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t value_ = kNone;
-};
-
-// Which file a path or a handle reaches, whatever its name: the names of one file (hard links,
-// bind mounts, a symlink and its target, a file renamed within its volume) share one identity,
-// and two files that exist at the same time never do. Opaque: compare it, order it, or turn it
-// into a key for a file name; its parts mean something to the implementation only (device and
-// inode on POSIX; volume serial number and file index on Windows).
-class FileIdentity {
- public:
-  FileIdentity() = default;
-  // For implementations of FileIo only.
-  FileIdentity(std::uint64_t volume, std::uint64_t file) : volume_(volume), file_(file) {}
-
-  // Its two numbers, for names and labels (a journal's file name); compare identities, not these.
-  std::uint64_t volume() const { return volume_; }
-  std::uint64_t file() const { return file_; }
-
-  // 32 lower-case hex digits, the same for the same identity on every run.
-  std::string key() const {
-    constexpr char kDigits[] = "0123456789abcdef";
-    std::string text(32, '0');
-    for (int i = 0; i < 16; ++i) {
-      text[15 - i] = kDigits[(volume_ >> (4 * i)) & 0xF];
-      text[31 - i] = kDigits[(file_ >> (4 * i)) & 0xF];
-    }
-    return text;
-  }
-
-  bool operator==(const FileIdentity&) const = default;
-  auto operator<=>(const FileIdentity&) const = default;
-
- private:
-  std::uint64_t volume_ = 0;
-  std::uint64_t file_ = 0;
 };
 
 enum class FileType {
@@ -215,6 +182,10 @@ class FileIo {
   // The type, size and identity of what path names: following symbolic links (the file a link
   // leads to) or not (a link is seen as a symlink). notFound when nothing is there.
   virtual InfoResult pathInfo(const std::string& path, bool followLinks) = 0;
+  // The path made absolute (from the current folder), with "." and ".." taken out; with
+  // resolveLinks every symbolic link on the way resolved too, as far as the path exists. The
+  // path itself when it cannot be made so. For labels, and for what a path named before.
+  virtual std::string absolutePath(const std::string& path, bool resolveLinks) = 0;
 
   // --- Output files, written whole: a temporary in the target's folder, moved into place ---
 
@@ -236,6 +207,8 @@ class FileIo {
   // The program's standard output, for write() and info() (is it the same file as an input?).
   // Never closed by the program.
   virtual FileHandle standardOutput() = 0;
+  // The program's standard input, for info() (is it the same file as an output?). Never closed.
+  virtual FileHandle standardInput() = 0;
 
   // --- Journals: a history's files in the state folder, appended to and read back ---
 
@@ -278,7 +251,7 @@ FileIo& systemFileIo();
 // derive from it and override only the operations they watch or fail.
 class ForwardingFileIo : public FileIo {
  public:
-  explicit ForwardingFileIo(FileIo& next = systemFileIo()) : next_(&next) {}
+  explicit ForwardingFileIo(FileIo& next) : next_(&next) {}
   void forwardTo(FileIo& next) { next_ = &next; }
 
   OpenResult openFile(const std::string& path, Access access) override {
@@ -301,6 +274,9 @@ class ForwardingFileIo : public FileIo {
   InfoResult pathInfo(const std::string& path, bool followLinks) override {
     return next_->pathInfo(path, followLinks);
   }
+  std::string absolutePath(const std::string& path, bool resolveLinks) override {
+    return next_->absolutePath(path, resolveLinks);
+  }
   OpenResult createTemporary(const std::string& path, NewFilePermissions permissions) override {
     return next_->createTemporary(path, permissions);
   }
@@ -315,6 +291,7 @@ class ForwardingFileIo : public FileIo {
     return next_->openWriteThrough(path);
   }
   FileHandle standardOutput() override { return next_->standardOutput(); }
+  FileHandle standardInput() override { return next_->standardInput(); }
   JournalOpenResult openJournal(const std::string& path, JournalAccess access) override {
     return next_->openJournal(path, access);
   }

@@ -5,15 +5,28 @@
 namespace zentrax {
 namespace {
 
-constexpr std::array<const char*, 5> kRefusalTexts{
+constexpr std::array<const char*, 6> kRefusalTexts{
     "",
     "not a regular file",
     "owned by another user",
     "has other names (hard links)",
     "too large for a journal",
+    "holds the highest restore point number there is: move it aside to start the numbers again",
 };
 
 }  // namespace
+
+std::string pathIn(const std::string& folder, std::string_view name) {
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  std::string path = folder;
+  if (!path.empty() && path.back() != kSeparator && path.back() != '/') path += kSeparator;
+  path += name;
+  return path;
+}
 
 const char* journalRefusalText(JournalRefusal refusal) {
   return kRefusalTexts[static_cast<std::size_t>(refusal)];
@@ -27,17 +40,16 @@ JournalResult JournalFile::failed(FileStatus status, const IoResult& cause,
                                   JournalRefusal refusal) {
   if (file_.valid()) io_.close(file_);
   file_ = FileHandle();
-  return {failedWith(status, cause), refusal, path_.string()};
+  return {failedWith(status, cause), refusal, path_};
 }
 
-JournalResult JournalFile::open(const std::filesystem::path& path, bool create,
-                                bool& missingOrCreated) {
+JournalResult JournalFile::open(const std::string& path, bool create, bool& missingOrCreated) {
   path_ = path;
   missingOrCreated = false;
   // The seam looks before it opens (a device is never opened), follows no link and waits on no
   // FIFO.
   const JournalOpenResult opened =
-      io_.openJournal(path.string(), create ? JournalAccess::append : JournalAccess::read);
+      io_.openJournal(path, create ? JournalAccess::append : JournalAccess::read);
   if (!opened.ok()) {
     switch (opened.error) {
       case IoError::notFound:
@@ -63,11 +75,11 @@ JournalResult JournalFile::open(const std::filesystem::path& path, bool create,
   return {};
 }
 
-JournalResult JournalFile::openForReading(const std::filesystem::path& path, bool& missing) {
+JournalResult JournalFile::openForReading(const std::string& path, bool& missing) {
   return open(path, false, missing);
 }
 
-JournalResult JournalFile::openForAppending(const std::filesystem::path& path, bool& created) {
+JournalResult JournalFile::openForAppending(const std::string& path, bool& created) {
   return open(path, true, created);
 }
 
@@ -94,10 +106,10 @@ JournalResult JournalFile::readAll(std::string& text) {
 JournalResult JournalFile::append(std::string_view bytes) {
   const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (const FileResult r = writeAll(io_, file_, data); !r.ok()) {
-    return {{FileStatus::writeFailed, r.error, r.reason}, JournalRefusal::none, path_.string()};
+    return {{FileStatus::writeFailed, r.error, r.reason}, JournalRefusal::none, path_};
   }
   if (const IoResult r = io_.flush(file_); !r.ok()) {
-    return {failedWith(FileStatus::flushFailed, r), JournalRefusal::none, path_.string()};
+    return {failedWith(FileStatus::flushFailed, r), JournalRefusal::none, path_};
   }
   size_ += bytes.size();
   return {};
@@ -108,43 +120,43 @@ JournalResult JournalFile::close() {
   const FileHandle file = file_;
   file_ = FileHandle();
   if (const IoResult r = io_.close(file); !r.ok()) {
-    return {failedWith(FileStatus::closeFailed, r), JournalRefusal::none, path_.string()};
+    return {failedWith(FileStatus::closeFailed, r), JournalRefusal::none, path_};
   }
   return {};
 }
 
-JournalResult JournalFile::makeFolder(const std::filesystem::path& folder, FileIo& io) {
-  if (const IoResult r = io.createFolder(folder.string()); !r.ok()) {
-    return {failedWith(FileStatus::openFailed, r), JournalRefusal::none, folder.string()};
+JournalResult JournalFile::makeFolder(const std::string& folder, FileIo& io) {
+  if (const IoResult r = io.createFolder(folder); !r.ok()) {
+    return {failedWith(FileStatus::openFailed, r), JournalRefusal::none, folder};
   }
-  const InfoResult status = io.pathInfo(folder.string(), false);
+  const InfoResult status = io.pathInfo(folder, false);
   if (!status.ok()) {
-    return {failedWith(FileStatus::openFailed, status), JournalRefusal::none, folder.string()};
+    return {failedWith(FileStatus::openFailed, status), JournalRefusal::none, folder};
   }
   if (status.info.type != FileType::directory) {
     return {failedWith(FileStatus::notAFile, io.failure(IoError::notAFile)),
-            JournalRefusal::notAFile, folder.string()};
+            JournalRefusal::notAFile, folder};
   }
   if (!status.info.ownedByUser) {
-    return {{FileStatus::accessDenied}, JournalRefusal::notOwn, folder.string()};
+    return {{FileStatus::accessDenied}, JournalRefusal::notOwn, folder};
   }
   return {};
 }
 
-JournalResult JournalFile::syncFolder(const std::filesystem::path& folder, FileIo& io) {
-  if (const IoResult r = io.flushFolder(folder.string()); !r.ok()) {
-    return {failedWith(FileStatus::flushFailed, r), JournalRefusal::none, folder.string()};
+JournalResult JournalFile::syncFolder(const std::string& folder, FileIo& io) {
+  if (const IoResult r = io.flushFolder(folder); !r.ok()) {
+    return {failedWith(FileStatus::flushFailed, r), JournalRefusal::none, folder};
   }
   return {};
 }
 
-JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::string_view suffix,
+JournalResult JournalFile::namesIn(const std::string& folder, std::string_view suffix,
                                    std::vector<std::string>& names, FileIo& io) {
   names.clear();
-  ListResult listed = io.listFolder(folder.string());
+  ListResult listed = io.listFolder(folder);
   if (listed.error == IoError::notFound) return {};
   if (!listed.ok()) {
-    return {failedWith(FileStatus::readFailed, listed), JournalRefusal::none, folder.string()};
+    return {failedWith(FileStatus::readFailed, listed), JournalRefusal::none, folder};
   }
   for (std::string& name : listed.names) {
     if (name.ends_with(suffix)) names.push_back(std::move(name));
@@ -152,17 +164,9 @@ JournalResult JournalFile::namesIn(const std::filesystem::path& folder, std::str
   return {};
 }
 
-std::string JournalFile::resolvedPath(const std::string& path) {
-  // The seam has no operation for this: only the previous version's history names need it.
-  std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::canonical(path, error);
-  return error ? path : resolved.string();
-}
-
-JournalResult JournalFile::retire(const std::filesystem::path& from,
-                                  const std::filesystem::path& to, FileIo& io) {
-  if (const IoResult r = io.moveIntoPlace(from.string(), to.string()); !r.ok()) {
-    return {failedWith(FileStatus::writeFailed, r), JournalRefusal::none, to.string()};
+JournalResult JournalFile::retire(const std::string& from, const std::string& to, FileIo& io) {
+  if (const IoResult r = io.moveIntoPlace(from, to); !r.ok()) {
+    return {failedWith(FileStatus::writeFailed, r), JournalRefusal::none, to};
   }
   return {};
 }

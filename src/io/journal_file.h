@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +22,9 @@ enum class JournalRefusal {
   notOwn,    // the file belongs to another user
   linked,    // the file has other names: a write would land in them too
   tooLarge,  // larger than any journal segment
+  // the newest point holds the highest number a point can have: no point can follow it in this
+  // journal; moved aside, the file's history starts again at 1
+  numbersUsedUp,
 };
 const char* journalRefusalText(JournalRefusal refusal);
 
@@ -45,9 +47,9 @@ class JournalFile {
   JournalFile& operator=(const JournalFile&) = delete;
 
   // For reading: missing is set, and ok returned, when nothing is at the path.
-  JournalResult openForReading(const std::filesystem::path& path, bool& missing);
+  JournalResult openForReading(const std::string& path, bool& missing);
   // For appending, creating the file when missing (created tells).
-  JournalResult openForAppending(const std::filesystem::path& path, bool& created);
+  JournalResult openForAppending(const std::string& path, bool& created);
 
   std::uint64_t size() const { return size_; }
   // The last count bytes (all when the file is shorter).
@@ -59,29 +61,28 @@ class JournalFile {
 
   // Creates the folder and its missing parents, private to the user; the folder itself must
   // be a directory of the user's own, not a link.
-  static JournalResult makeFolder(const std::filesystem::path& folder, FileIo& io);
+  static JournalResult makeFolder(const std::string& folder, FileIo& io);
   // Flushes the folder's entries (a new or renamed journal) to disk.
-  static JournalResult syncFolder(const std::filesystem::path& folder, FileIo& io);
+  static JournalResult syncFolder(const std::string& folder, FileIo& io);
   // The names of the entries of the folder that end in suffix; none when the folder is missing.
-  static JournalResult namesIn(const std::filesystem::path& folder, std::string_view suffix,
+  static JournalResult namesIn(const std::string& folder, std::string_view suffix,
                                std::vector<std::string>& names, FileIo& io);
-  // The path with every link resolved, as the previous version named histories by; the path
-  // itself when it cannot be resolved.
-  static std::string resolvedPath(const std::string& path);
   // Moves a segment to another name, replacing what was there: a fresh one starts at its place.
-  static JournalResult retire(const std::filesystem::path& from, const std::filesystem::path& to,
-                              FileIo& io);
+  static JournalResult retire(const std::string& from, const std::string& to, FileIo& io);
 
  private:
-  JournalResult open(const std::filesystem::path& path, bool create, bool& missingOrCreated);
+  JournalResult open(const std::string& path, bool create, bool& missingOrCreated);
   JournalResult failed(FileStatus status, const IoResult& cause = {},
                        JournalRefusal refusal = JournalRefusal::none);
 
   FileIo& io_;
   FileHandle file_;
   std::uint64_t size_ = 0;
-  std::filesystem::path path_;
+  std::string path_;
 };
+
+// The entry name in folder, joined with the system's separator.
+std::string pathIn(const std::string& folder, std::string_view name);
 
 // The largest journal segment read: 200 points of 60 changes take well under 1 MiB.
 inline constexpr std::uint64_t kMaxJournalSize = 16 * 1024 * 1024;

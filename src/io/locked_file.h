@@ -69,11 +69,10 @@ inline FileResult failedWith(FileStatus status, const IoResult& cause) {
 }
 
 // The identity of the file path names now, following symlinks.
-FileResult fileIdentity(const std::string& path, FileIdentity& identity,
-                        FileIo& io = systemFileIo());
+FileResult fileIdentity(const std::string& path, FileIdentity& identity, FileIo& io);
 
 // Whether path names a regular file holding at least one byte.
-bool isNonEmptyFile(const std::string& path, FileIo& io = systemFileIo());
+bool isNonEmptyFile(const std::string& path, FileIo& io);
 
 enum class OpenMode {
   read,       // existing file, read only, under a shared lock: readers do not keep off readers
@@ -84,7 +83,7 @@ enum class OpenMode {
 // open, held until close.
 class LockedFile {
  public:
-  explicit LockedFile(FileIo& io = systemFileIo()) : io_(io) {}
+  explicit LockedFile(FileIo& io) : io_(io) {}
   ~LockedFile();
   LockedFile(const LockedFile&) = delete;
   LockedFile& operator=(const LockedFile&) = delete;
@@ -122,8 +121,7 @@ inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;
 // Reads the whole file into bytes, under a shared lock. bytes is replaced only on success;
 // an empty file is `empty`, one larger than limit `tooLarge` (unread). When identity is given,
 // it receives the identity of the file opened, once it is open.
-FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes,
-                         FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize,
-                         FileIdentity* identity = nullptr);
+FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
+                         std::uint64_t limit = kMaxImageSize, FileIdentity* identity = nullptr);
 
 }  // namespace zentrax

@@ -1,28 +1,30 @@
 #include "io/replace_file.h"
 
-#include <filesystem>
 #include <random>
+
+#include "io/environment.h"
+#include "io/journal_file.h"
+#include "io/path_text.h"
 
 namespace zentrax {
 namespace {
 
 // A short name of its own, so that any name the folder takes can be the target's.
-std::string temporaryName(const std::filesystem::path& folder) {
+std::string temporaryName(const std::string& folder) {
   static std::mt19937 random{std::random_device{}()};
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string name = ".zentrax-";
   for (int i = 0; i < 10; ++i) name += kDigits[random() % 36];
-  return (folder / (name + ".tmp")).string();
+  return pathIn(folder, name + ".tmp");
 }
 
 // Replaces path with bytes through a temporary; like, when given, is the file replaced, whose
 // permissions the new one keeps.
 FileResult replaceWith(const std::string& path, std::span<const std::uint8_t> bytes,
                        const FileInfo* like, NewFilePermissions permissions, FileIo& io) {
-  const std::filesystem::path target(path);
-  if (!target.has_filename())
-    return failedWith(FileStatus::notAFile, io.failure(IoError::notAFile));
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  if (nameOf(path).empty()) return failedWith(FileStatus::notAFile, io.failure(IoError::notAFile));
+  const std::string parent = folderOf(path);
+  const std::string folder = parent.empty() ? "." : parent;
 
   std::string temporary;
   OpenResult opened;
@@ -72,10 +74,7 @@ FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t
   // A symlink's target is what the user means; the link itself stays.
   std::string target = path;
   if (link.info.type == FileType::symlink) {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    if (error) return {FileStatus::openFailed, IoError::other, error.message()};
-    target = resolved.string();
+    target = io.absolutePath(path, true);
   }
   const InfoResult status = io.pathInfo(target, true);
   if (!status.ok()) {
@@ -84,8 +83,7 @@ FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t
   }
   const FileInfo& info = status.info;
   for (const std::string& input : inputs) {
-    const InfoResult read = io.pathInfo(input, true);
-    if (read.ok() && read.info.identity == info.identity) return {FileStatus::sameAsInput};
+    if (inputIdentity(input, io) == info.identity) return {FileStatus::sameAsInput};
   }
   if (info.type == FileType::directory) {
     return failedWith(FileStatus::notAFile, io.failure(IoError::notAFile));

@@ -14,8 +14,7 @@ namespace zentrax {
 // Writes bytes to a new temporary file in the same folder as path, flushes it to disk and only
 // then moves it into place, so that path holds either its old content or all of the new. On
 // failure the temporary file is removed and path is left as it was.
-FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                       FileIo& io = systemFileIo(),
+FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, FileIo& io,
                        NewFilePermissions permissions = NewFilePermissions::ordinary);
 
 // Writes an output file (a patch, an exported document) of a command that reads inputs:
@@ -28,6 +27,6 @@ FileResult replaceFile(const std::string& path, std::span<const std::uint8_t> by
 // - a target that is the same file as any input, by any name, is sameAsInput.
 // Nothing is written on refusal.
 FileResult writeOutputFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                           const std::vector<std::string>& inputs, FileIo& io = systemFileIo());
+                           const std::vector<std::string>& inputs, FileIo& io);
 
 }  // namespace zentrax

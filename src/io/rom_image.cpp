@@ -19,12 +19,10 @@ FileResult readRomImage(const std::string& path, RomImage& image, RomStats& stat
   RomImage bytes;
   FileIdentity identity;
   if (FileResult r = readWholeFile(path, bytes, io, limit, &identity); !r.ok()) return r;
-  stats.device = identity.volume();
-  stats.inode = identity.file();
+  stats.identity = identity;
   RomStats read;
   if (FileResult r = statsOfImage(bytes, read); !r.ok()) return r;
-  read.device = identity.volume();
-  read.inode = identity.file();
+  read.identity = identity;
   image = std::move(bytes);
   stats = read;
   return {};

@@ -18,7 +18,7 @@ FileResult statsOfImage(std::span<const std::uint8_t> image, RomStats& stats);
 // Reads the whole file (up to limit bytes) and identifies and decodes it: the image and its stats.
 // The failures of readWholeFile, then those of statsOfImage; stats.file() names the file read as
 // soon as it was read, also when it then proved no recognised image.
-FileResult readRomImage(const std::string& path, RomImage& image, RomStats& stats,
-                        FileIo& io = systemFileIo(), std::uint64_t limit = kMaxImageSize);
+FileResult readRomImage(const std::string& path, RomImage& image, RomStats& stats, FileIo& io,
+                        std::uint64_t limit = kMaxImageSize);
 
 }  // namespace zentrax

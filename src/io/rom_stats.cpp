@@ -1,7 +1,6 @@
 #include "io/rom_stats.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "stats/dump.h"
@@ -95,8 +94,7 @@ FileResult readOpenStats(LockedFile& file, RomStats& stats, StatAreas& areas) {
   const std::vector<ReadArea> view = areas.view();
   stats.layout = layout;
   stats.values = decodeAreas(view, layout);
-  stats.device = file.identity().volume();
-  stats.inode = file.identity().file();
+  stats.identity = file.identity();
   stats.fingerprint = fingerprintOf(file.size(), view, layout);
   return {};
 }
@@ -235,15 +233,8 @@ WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
   // The history of the file that is locked, whatever name it was opened by.
   RomKey rom;
   if (options.restorePoint) {
-    if (options.rom) {
-      rom = *options.rom;
-    } else {
-      std::error_code error;
-      const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-      rom.path = error ? path : absolute.lexically_normal().string();
-    }
-    rom.device = onDisk.device;
-    rom.inode = onDisk.inode;
+    rom.path = options.rom ? options.rom->path : io.absolutePath(path, false);
+    rom.identity = onDisk.identity;
     RestorePoint point;
     point.program = options.program;
     point.kind = options.kind;
@@ -361,31 +352,29 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
   write.program = options.program;
   write.kind = PointKind::undo;
   write.store = store;
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  const std::string label = error ? path : absolute.lexically_normal().string();
+  const std::string label = io.absolutePath(path, false);
   bool crossFile = false;
   const WriteDecision decide = [&](const RomStats& onDisk) -> std::optional<StatsWrite> {
     // Read under the ROM's lock: no other writer adds a point meanwhile.
     JournalView journal;
-    const RomKey rom{label, onDisk.device, onDisk.inode};
+    const RomKey rom{label, onDisk.identity};
     if (historyResult = store.read(rom, journal, io); !historyResult.ok()) return std::nullopt;
     UndoPlan plan = planUndo(journal, onDisk.values, onDisk.fingerprint, options.force);
     if (plan.status == UndoPlan::Status::nothingToUndo) {
       // The points of this path may have been made on the file that was here before.
-      RomKey replaced;
+      std::string replaced;
       if (historyResult = store.replacedFile(rom, replaced, io); !historyResult.ok()) {
         return std::nullopt;
       }
       JournalView theirs;
-      if (replaced.known()) {
-        if (historyResult = store.read(replaced, theirs, io); !historyResult.ok()) {
+      if (!replaced.empty()) {
+        if (historyResult = store.readByKey(replaced, theirs, io); !historyResult.ok()) {
           return std::nullopt;
         }
         // Another file by definition: only damage or nothing left stops a forced undo.
         const UndoPlan onto = planUndo(theirs, onDisk.values, onDisk.fingerprint, true);
         if (onto.status != UndoPlan::Status::nothingToUndo) {
-          undo.replacedJournal = store.historyFile(replaced).string();
+          undo.replacedJournal = store.historyFileByKey(replaced);
           if (options.force) {
             plan = onto;
             // Its number means nothing in this file's journal: the write is recorded as
@@ -421,7 +410,24 @@ UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
         return std::nullopt;
     }
     // The undo's own point names the point it reverts.
+    if (crossFile) {
+      // Nothing would be recorded for a write that changes nothing, and the same point would be
+      // offered again and again.
+      bool held = true;
+      for (int i = 0; i < kStatCount; ++i) {
+        if (plan.selection.test(static_cast<std::size_t>(i)) &&
+            onDisk.values[i] != plan.values[i]) {
+          held = false;
+        }
+      }
+      if (held) {
+        undo.status = UndoResult::Status::nothingToUndo;
+        undo.alreadyHeld = true;
+        return std::nullopt;
+      }
+    }
     if (!crossFile) write.undoes = plan.point;
+    undo.crossedFiles = crossFile || plan.otherFile;
     undo.status = UndoResult::Status::undone;
     return StatsWrite{plan.values, plan.selection};
   };

@@ -19,16 +19,13 @@ struct RomStats {
   StatLayout layout;
   StatValues values{};
   // Which file was read, and what tells it from another with the same stats.
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+  FileIdentity identity;
   FileFingerprint fingerprint;
-  // The same two, as the file's identity.
-  FileIdentity file() const { return {device, inode}; }
 };
 
 // Opens the file under a shared lock, checks its signature and reads its stats: a few hundred
 // bytes around the tables, never the whole file.
-FileResult readRomStats(const std::string& path, RomStats& stats, FileIo& io = systemFileIo());
+FileResult readRomStats(const std::string& path, RomStats& stats, FileIo& io);
 
 // What to store: the selected values.
 struct StatsWrite {
@@ -44,12 +41,11 @@ using WriteDecision = std::function<std::optional<StatsWrite>(const RomStats& on
 // signature, reads its stats, asks decide what to write, writes one range per table, flushes
 // and closes. ok only when all of that succeeded. The file is never lengthened: one too short
 // for the tables is tooShort, with nothing written.
-FileResult writeRomStats(const std::string& path, const WriteDecision& decide,
-                         FileIo& io = systemFileIo());
+FileResult writeRomStats(const std::string& path, const WriteDecision& decide, FileIo& io);
 
 // writeRomStats for fixed values.
 FileResult patchRom(const std::string& path, const StatValues& values,
-                    const StatSelection& selection = kAllStats, FileIo& io = systemFileIo());
+                    const StatSelection& selection, FileIo& io);
 
 // How an in-place write is kept safe.
 struct WriteOptions {
@@ -99,11 +95,10 @@ struct WriteOutcome {
 // rolled back under the same lock; a path that names another file once the write is flushed is
 // replacedWhileWriting.
 WriteOutcome writeRomStats(const std::string& path, const WriteDecision& decide,
-                           const WriteOptions& options, FileIo& io = systemFileIo());
+                           const WriteOptions& options, FileIo& io);
 
 WriteOutcome patchRom(const std::string& path, const StatValues& values,
-                      const StatSelection& selection, const WriteOptions& options,
-                      FileIo& io = systemFileIo());
+                      const StatSelection& selection, const WriteOptions& options, FileIo& io);
 
 struct UndoOptions {
   std::string program;
@@ -132,6 +127,12 @@ struct UndoResult {
   // For differentFile, when the file's own journal has no point to undo but the points of its
   // path were made on another file (the file at the path was replaced since): that journal.
   std::string replacedJournal;
+  // With force, for undone: the file was not the one the point was made on (its fingerprint
+  // differs, or the point is another file's), and the undo wrote into it anyway.
+  bool crossedFiles = false;
+  // For nothingToUndo after a forced undo across files: the file holds that point's values from
+  // before already, so nothing was written or recorded.
+  bool alreadyHeld = false;
 };
 
 // Reverts the newest point of the ROM that is neither an undo nor undone nor rolled back, as
@@ -140,7 +141,6 @@ struct UndoResult {
 // it is refused as differentFile, or with force that file's newest point is undone onto this one
 // (the undo's own point goes into this file's journal as a point of values set, which an undo
 // of this file reverts).
-UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options,
-                            FileIo& io = systemFileIo());
+UndoResult undoRestorePoint(const std::string& path, const UndoOptions& options, FileIo& io);
 
 }  // namespace zentrax

@@ -8,8 +8,9 @@ std::vector<std::string> historyListing(const std::vector<RestorePoint>& newestF
                                         std::size_t maxChanges) {
   std::vector<std::string> lines;
   for (const RestorePoint& point : newestFirst) {
-    std::string heading = "point " + std::to_string(point.number) + "  " + point.time + "  " +
-                          point.program + "  " + pointKindName(point.kind);
+    std::string heading = "point " + std::to_string(point.number) + "  " +
+                          printableText(point.time) + "  " + printableText(point.program) + "  " +
+                          pointKindName(point.kind);
     if (point.kind == PointKind::undo) heading += " of point " + std::to_string(point.undoes);
     if (point.state != PointState::complete) {
       heading += "  (";

@@ -72,6 +72,10 @@ struct RestorePoint {
 // The number of the completed undo that reverted a point, 0 when none did.
 int undoneBy(const std::vector<RestorePoint>& points, int number);
 
+// Text from a journal as it may be shown on a terminal: each byte below 0x20 but tab, and DEL,
+// as \xNN.
+std::string printableText(std::string_view text);
+
 const char* pointKindName(PointKind kind);
 const char* pointStateName(PointState state);
 
@@ -187,6 +191,8 @@ struct UndoPlan {
   std::vector<StatConflict> conflicts;
   std::vector<JournalDamage> damage;
   FileFingerprint recorded;  // for differentFile: the point's fingerprint
+  // The point was made on a file with another fingerprint (differentFile, or written by force).
+  bool otherFile = false;
 };
 
 // The newest point that is neither an undo nor undone nor rolled back gets its before values:

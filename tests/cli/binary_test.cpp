@@ -119,23 +119,46 @@ TEST(ZentraxStatsBinary, AStandardOutputThatCannotBeWrittenExitsSeven) {
 TEST(ZentraxStatsBinary, AStandardOutputThatIsAnInputIsRefusedAndNothingIsDone) {
   TempDir dir;
   const RomImage rom = test::makeRom();
-  const std::string romPath = quoted(dir.file("game.nes").string());
+  const std::string game = dir.file("game.nes").string();
+  const std::string romPath = quoted(game);
   test::writeFile(dir.file("game.nes"), rom);
+  const std::string doc = "{\"format\": \"zentrax-stats/1\", \"stats\": {\"base_top_speed\": 1}}";
+  const std::string docPath = quoted(dir.file("stats.json").string());
   const std::string tool = quoted(ZENTRAX_STATS_BINARY) + " ";
   const std::string errors = " 2>" + quoted(dir.file("stderr").string());
-  const std::string lines[] = {
-      "show " + romPath + " >>" + romPath,
-      "set " + romPath + " base_top_speed=1 --ips - >>" + romPath,
-      "set " + romPath + " base_top_speed=1 1<>" + romPath,
-      "export " + romPath + " >>" + romPath,
+  const std::string outputIsInput = ", which the command reads; nothing was done\n";
+  const std::string sameFile = ": the output is the same file as an input; nothing was written\n";
+  // Standard input is an input like any named one: through "-", /dev/stdin or /dev/fd/N.
+  const struct {
+    std::string line;
+    std::string message;
+  } cases[] = {
+      {"show " + romPath + " >>" + romPath, "standard output is " + game + outputIsInput},
+      {"set " + romPath + " base_top_speed=1 --ips - >>" + romPath,
+       "standard output is " + game + outputIsInput},
+      {"set " + romPath + " base_top_speed=1 1<>" + romPath,
+       "standard output is " + game + outputIsInput},
+      {"export " + romPath + " >>" + romPath, "standard output is " + game + outputIsInput},
+      {"show - <" + romPath + " >>" + romPath, "standard output is standard input" + outputIsInput},
+      {"info - <" + romPath + " >>" + romPath, "standard output is standard input" + outputIsInput},
+      {"show - --json <" + romPath + " >>" + romPath,
+       "standard output is standard input" + outputIsInput},
+      {"show /dev/stdin <" + romPath + " >>" + romPath,
+       "standard output is /dev/stdin" + outputIsInput},
+      {"export - -o " + romPath + " <" + romPath, game + sameFile},
+      {"export /dev/stdin -o " + romPath + " <" + romPath, game + sameFile},
+      {"export /dev/fd/3 -o " + romPath + " 3<" + romPath, game + sameFile},
+      {"import " + romPath + " - --ips " + docPath + " <" + docPath,
+       dir.file("stats.json").string() + sameFile},
   };
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    EXPECT_EQ(shellStatus(tool + line + errors), 7);
-    EXPECT_EQ(slurp(dir.file("stderr")), "zentrax-stats: standard output is " +
-                                             dir.file("game.nes").string() +
-                                             ", which the command reads; nothing was done\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::writeFile(dir.file("stats.json"), RomImage(doc.begin(), doc.end()));
+    EXPECT_EQ(shellStatus(tool + c.line + errors), 7);
+    EXPECT_EQ(slurp(dir.file("stderr")), "zentrax-stats: " + c.message);
     EXPECT_TRUE(test::sameBytes(rom, test::readFile(dir.file("game.nes"))));
+    const RomImage left = test::readFile(dir.file("stats.json"));
+    EXPECT_EQ(std::string(left.begin(), left.end()), doc);
   }
 }
 

@@ -45,7 +45,7 @@ RunResult runToolWithInput(std::vector<std::string> args, const std::string& inp
   std::ostringstream out;
   std::ostringstream err;
   RunResult result;
-  result.status = runZentraxStats(std::move(args), in, out, err);
+  result.status = runZentraxStats(std::move(args), in, out, err, systemFileIo());
   result.out = out.str();
   result.err = err.str();
   return result;
@@ -56,7 +56,7 @@ RunResult runToolWithFailingOutput(std::vector<std::string> args) {
   out.setstate(std::ios::badbit);
   std::ostringstream err;
   RunResult result;
-  result.status = runZentraxStats(std::move(args), out, err);
+  result.status = runZentraxStats(std::move(args), out, err, systemFileIo());
   result.err = err.str();
   return result;
 }

@@ -54,7 +54,8 @@ class JournalTest : public test::CliTest {
   ~JournalTest() override { ::setenv("XDG_STATE_HOME", previous_.c_str(), 1); }
 
   std::filesystem::path journalOf(const std::string& rom) const {
-    return RestorePointStore::fromEnvironment().historyFile(romKey(rom));
+    return RestorePointStore::fromEnvironment(systemFileIo())
+        .historyFile(romKey(rom, systemFileIo()));
   }
 
   TempDir state_;
@@ -318,6 +319,35 @@ TEST_F(JournalTest, ThePreviousVersionsHistoryIsCarriedIntoANewJournalOnce) {
   EXPECT_TRUE(sameBytes(original, readFile(rom)));
 }
 
+TEST_F(JournalTest, ThePreviousVersionsHistoryIsSeenBeforeAWriteAndThroughAnyName) {
+  const RomImage original = makeRom();
+  const std::string rom = put("game.nes", original);
+  ASSERT_EQ(runTool({"set", rom, "base_top_speed=5", "--no-restore-point"}).status, 0);
+  const std::filesystem::path old = std::filesystem::path(state_.path()) / "zentrax" /
+                                    previousHistoryName(std::filesystem::canonical(rom).string());
+  std::filesystem::create_directories(old.parent_path());
+  const std::string was =
+      std::to_string(decode(original, kRecognisedLayout)[*findStat("base_top_speed")]);
+  spill(old, "point 3\nrom: " + rom +
+                 "\ntime: 2026-01-02T03:04:05Z\nprogram: zentrax-stats\nkind: set\n"
+                 "state: complete\nbase_top_speed: " +
+                 was + " -> 5\n");
+  // Another name of the file: the history was kept under the first one's.
+  const std::string link = path("linked.nes");
+  std::filesystem::create_hard_link(rom, link);
+
+  const test::RunResult history = runTool({"history", link});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_NE(history.out.find("point 3  2026-01-02T03:04:05Z"), std::string::npos) << history.out;
+  EXPECT_TRUE(std::filesystem::exists(old)) << "only read, until a write carries it over";
+  ASSERT_EQ(runTool({"undo", link}).status, 0);
+  EXPECT_TRUE(sameBytes(original, readFile(rom)));
+  EXPECT_FALSE(std::filesystem::exists(old));
+  const test::RunResult after = runTool({"history", rom});
+  EXPECT_NE(after.out.find("point 4  "), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("undo of point 3"), std::string::npos) << after.out;
+}
+
 TEST_F(JournalTest, ForceUndoesIntoAFileChangedOutsideItsStats) {
   const RomImage original = makeRom();
   const std::string rom = put("game.nes", original);
@@ -368,25 +398,37 @@ TEST_F(JournalTest, AnythingButAFileOfOurOwnAtTheJournalsPathIsRefusedAtOnce) {
        },
        "owned by another user"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::filesystem::path folder = state_.path() / "zentrax";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    const RomImage original = makeRom();
-    const std::string rom = put("game.nes", original);
-    const std::string spare = put("spare.txt", std::string("keep me"));
-    const std::filesystem::path journal = journalOf(rom);
-    if (!c.plant(journal, spare)) {
-      std::cout << "  cannot plant a " << c.name << " here; skipped\n";
-      continue;
+  // Either segment: the one before is read back by every undo, so a write whose point could
+  // never be read is not made.
+  for (const bool older : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(older ? "segment before" : "current segment");
+      const std::filesystem::path folder = state_.path() / "zentrax";
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+      const RomImage original = makeRom();
+      const std::string rom = put("game.nes", original);
+      const std::string spare = put("spare.txt", std::string("keep me"));
+      std::filesystem::path journal = journalOf(rom);
+      if (older) journal.replace_extension(".1.journal");
+      if (!c.plant(journal, spare)) {
+        std::cout << "  cannot plant a " << c.name << " here; skipped\n";
+        continue;
+      }
+      // One exit status for a refused journal, whatever the command.
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{"set", rom, "base_top_speed=5"},
+            std::vector<std::string>{"history", rom}, std::vector<std::string>{"undo", rom}}) {
+        SCOPED_TRACE(args[0]);
+        const test::RunResult run = runTool(args);
+        EXPECT_EQ(run.status, kExitDamagedHistory);
+        EXPECT_NE(run.err.find(journal.string() + ": " + c.reason), std::string::npos) << run.err;
+      }
+      EXPECT_TRUE(sameBytes(original, readFile(rom)));
+      EXPECT_EQ(slurp(spare), "keep me");
     }
-    const test::RunResult run = runTool({"set", rom, "base_top_speed=5"});
-    EXPECT_EQ(run.status, kExitWriteFailed);
-    EXPECT_NE(run.err.find(journal.string() + ": " + c.reason), std::string::npos) << run.err;
-    EXPECT_TRUE(sameBytes(original, readFile(rom)));
-    EXPECT_EQ(slurp(spare), "keep me");
   }
 }
 
@@ -425,7 +467,9 @@ TEST_F(JournalTest, ConcurrentWritersEachLeaveOnePointAndUndoWalksBackThroughAll
   ASSERT_GT(succeeded, 0);
 
   std::vector<RestorePoint> points;
-  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(rom), points).ok());
+  ASSERT_TRUE(RestorePointStore::fromEnvironment(systemFileIo())
+                  .list(romKey(rom, systemFileIo()), points, systemFileIo())
+                  .ok());
   EXPECT_EQ(static_cast<int>(points.size()), succeeded) << "one point per successful run";
   for (const RestorePoint& p : points) {
     EXPECT_EQ(p.state, PointState::complete) << "point " << p.number;

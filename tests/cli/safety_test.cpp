@@ -104,6 +104,7 @@ TEST_F(SafetyTest, UndoOverALaterChangeRefusesUnlessForced) {
 // the first.
 class WritesOnce final : public ForwardingFileIo {
  public:
+  WritesOnce() : ForwardingFileIo(systemFileIo()) {}
   TransferResult writeAt(FileHandle file, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override {
     if (++writes_ > 1) {

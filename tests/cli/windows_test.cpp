@@ -279,6 +279,39 @@ TEST_F(WindowsTool, KeepsRestorePointsInTheLocalApplicationDataFolder) {
   EXPECT_NE(knownLocalAppData(), "");
 }
 
+TEST_F(WindowsTool, KeepsRestorePointsUnderAProfileNameBeyondAscii) {
+  // As under C:\Users\José: the folder is made under the name the user sees, and the journal's
+  // label is the ROM's name as given. Set through the launcher, since Wine puts its own value in
+  // place of the Unix variable.
+  const std::filesystem::path local = dir_.path() / L"Users" / L"Jos\u00e9" / L"AppData" / L"Local";
+  std::filesystem::create_directories(local);
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"LOCALAPPDATA", local.c_str()));
+  const std::string rom = putRom("\u00e9t\u00e9 \u65e5\u672c.nes");
+  const Outcome history = runExe(dir_, {"history", rom});
+  EXPECT_EQ(history.status, 0) << history.err;
+  EXPECT_EQ(history.out, rom + ": no restore points\n");
+  const Outcome set = runExe(dir_, {"set", rom, "base_top_speed=9"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  ASSERT_TRUE(std::filesystem::is_directory(local / L"zentrax"));
+  std::string journals;
+  for (const auto& entry : std::filesystem::directory_iterator(local / L"zentrax")) {
+    if (entry.path().extension() == L".journal") journals += slurp(entry.path());
+  }
+  // UTF-8, as every other label: the spaces escaped, the rest as given.
+  std::string label = rom;
+  for (std::size_t at = label.find(' '); at != std::string::npos; at = label.find(' ', at)) {
+    label.replace(at, 1, "%20");
+  }
+  EXPECT_NE(journals.find(" rom=" + label + " base_top_speed="), std::string::npos) << journals;
+  const Outcome listed = runExe(dir_, {"history", rom});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("base_top_speed"), std::string::npos) << listed.out;
+  const Outcome undo = runExe(dir_, {"undo", rom});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_TRUE(test::sameBytes(rom_, test::readFile(native(rom))));
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr));
+}
+
 TEST_F(WindowsTool, WritesStandardOutputAndDevicesByteForByte) {
   const std::string rom = putRom("game.nes");
   struct Case {

@@ -551,8 +551,13 @@ TEST_F(ZentraxStatsTest, EveryFailedCallOfEveryCommandIsReported) {
           continue;
         }
         if (editsInPlace && run.status == 0) {
-          // Only marking the restore point complete failed, after the ROM was written.
-          EXPECT_NE(run.err.find("could not be marked complete"), std::string::npos) << run.err;
+          // Only marking the restore point complete failed, after the ROM was written: not at
+          // all, or not as far as the disk.
+          EXPECT_TRUE(run.err.find("could not be marked complete") != std::string::npos ||
+                      (op == static_cast<int>(FileOp::flush) &&
+                       run.err.find("was marked complete, but the mark may not have reached the "
+                                    "disk") != std::string::npos))
+              << run.err;
           EXPECT_EQ(lineCount(run.err), 1) << run.err;
           EXPECT_NE(run.out, "");
           continue;
@@ -763,8 +768,8 @@ TEST_F(ZentraxStatsTest, HelpNamesEveryStatAndEveryExitStatus) {
   EXPECT_NE(footer.find("Exit status: 0 done, 2 bad usage or rejected document, 3 file missing or "
                         "unreadable, 4 file busy, 5 not a recognised image or too short, 6 write "
                         "failed, 7 output failed, 8 undo refused: the file changed since the "
-                        "restore point, 9 damaged restore-point journal; diff: 0 equal, 1 "
-                        "different, 2 trouble."),
+                        "restore point, 9 damaged or refused restore-point journal; diff: 0 "
+                        "equal, 1 different, 2 trouble."),
             std::string::npos)
       << footer;
 }

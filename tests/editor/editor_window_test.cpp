@@ -21,7 +21,7 @@ namespace {
 
 struct ShownWindow : ::testing::Test {
   test::ScriptedDialogs dialogs;
-  EditorWindow window{dialogs};
+  EditorWindow window{dialogs, systemFileIo()};
 
   void SetUp() override {
     window.show();

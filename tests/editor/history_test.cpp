@@ -21,7 +21,9 @@ class History : public RomOnDiskFixture {
   void clickUndo() { QTest::mouseClick(window.control(kUndoButton), Qt::LeftButton); }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> listed;
-    EXPECT_TRUE(RestorePointStore::fromEnvironment().list(romKey(rom().string()), listed).ok());
+    EXPECT_TRUE(RestorePointStore::fromEnvironment(systemFileIo())
+                    .list(romKey(rom().string(), systemFileIo()), listed, systemFileIo())
+                    .ok());
     return listed;
   }
   // Patches the file from the window: the field edited, then "patch rom".
@@ -42,7 +44,7 @@ class History : public RomOnDiskFixture {
     options.program = "zentrax-stats";
     options.kind = PointKind::set;
     options.restorePoint = restorePoint;
-    ASSERT_TRUE(patchRom(rom().string(), values, selection, options).ok());
+    ASSERT_TRUE(patchRom(rom().string(), values, selection, options, systemFileIo()).ok());
   }
 
   // Each test starts with no history.
@@ -77,7 +79,7 @@ TEST_F(History, APointOfManyStatsShowsItsFirstFewAndHowManyMore) {
   for (std::int64_t& value : values) value = value == 0 ? 1 : value - 1;
   WriteOptions options;
   options.program = "zentrax-stats";
-  ASSERT_TRUE(patchRom(rom().string(), values, kAllStats, options).ok());
+  ASSERT_TRUE(patchRom(rom().string(), values, kAllStats, options, systemFileIo()).ok());
   load(rom());
   const QStringList shown = window.historyShown();
   ASSERT_EQ(shown.size(), 8) << shown.join(u'\n').toStdString();
@@ -120,7 +122,9 @@ TEST_F(History, ASymlinkRepointedBetweenPatchesFilesEachPointWithTheFileWritten)
   load(link);
   patchFromWindow(kWordField, "1234");
   std::vector<RestorePoint> ofSecond;
-  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(second.string()), ofSecond).ok());
+  ASSERT_TRUE(RestorePointStore::fromEnvironment(systemFileIo())
+                  .list(romKey(second.string(), systemFileIo()), ofSecond, systemFileIo())
+                  .ok());
   ASSERT_EQ(ofSecond.size(), 1u);
   EXPECT_EQ(ofSecond[0].changes[0].stat, stat(kWordField));
   EXPECT_EQ(points().size(), 1u) << "the first file keeps its own point";

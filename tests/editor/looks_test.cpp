@@ -47,7 +47,7 @@ struct Accessibility : ::testing::Test {
   ~Accessibility() override { QAccessible::setActive(false); }
 
   test::ScriptedDialogs dialogs;
-  EditorWindow window{dialogs};
+  EditorWindow window{dialogs, systemFileIo()};
 };
 
 TEST(AccessibleNames, ComeWhetherAssistiveTechnologyStartsBeforeTheWindowOrAfter) {
@@ -55,7 +55,7 @@ TEST(AccessibleNames, ComeWhetherAssistiveTechnologyStartsBeforeTheWindowOrAfter
     SCOPED_TRACE(before ? "before" : "after");
     QAccessible::setActive(before);
     test::ScriptedDialogs dialogs;
-    EditorWindow window{dialogs};
+    EditorWindow window{dialogs, systemFileIo()};
     QAccessible::setActive(true);
     EXPECT_EQ(nameOf(window.control(kPathField)), "path to rom file");
     const ControlId field = kStatSlots[0].id;
@@ -159,7 +159,7 @@ TEST(LargeSystemFont, NoButtonOrPathTextIsClippedAndTheGeometryStays) {
     large.setPointSize(points);
     QApplication::setFont(large);
     test::ScriptedDialogs dialogs;
-    EditorWindow window(dialogs);
+    EditorWindow window(dialogs, systemFileIo());
     for (const ControlDef& def : controlTable()) {
       if (def.kind != ControlKind::button && def.kind != ControlKind::pathField) continue;
       SCOPED_TRACE(def.id);

@@ -237,7 +237,7 @@ TEST_F(PatchAction, EachFailureIsReportedWithItsOwnMessage) {
         "as it was"}},
       // Too late to put back: the message names what the file holds and the way back.
       {"close",
-       {FileOp::close, 3, IoError::io},
+       {FileOp::close, 5, IoError::io},
        {"error", QStringLiteral("closing the rom file failed (Input/output error); the file now "
                                 "holds:\n%1\"undo last patch\" (or zentrax-stats undo) puts back "
                                 "the values from before (restore point 1)")

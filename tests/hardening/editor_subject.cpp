@@ -29,7 +29,7 @@ constexpr Edit kEdits[] = {
 struct EditorUnderTest {
   // Sends the calls of the load to the system and only those of the patch to the io under test,
   // so that the sweep fails the patch's calls and not the load's.
-  ForwardingFileIo io;
+  ForwardingFileIo io{systemFileIo()};
   editor::test::ScriptedDialogs dialogs;
   std::unique_ptr<editor::EditorWindow> window;
   std::vector<QString> textsBeforePatch;
@@ -88,7 +88,12 @@ PatchSubject editorPatchSubject() {
             // interrupted adds a second, which tells the user that not all went well.
             EXPECT_TRUE(messages.size() == 1u || (messages.size() == 2u && messages[0] == patched))
                 << ::testing::PrintToString(messages);
-            if (messages.empty() || messages[0] == patched) return messages.size() == 1u;
+            // The list of restore points is read through the same io after the patch: a failure
+            // there is shown in the list itself.
+            const bool listShown = !window.historyShown().join(u'\n').contains("cannot be read");
+            if (messages.empty() || messages[0] == patched) {
+              return messages.size() == 1u && listShown;
+            }
             // Back as it was, or every stat that differs now is named with what it holds.
             const QString& told = messages[0].text;
             const StatValues now = decode(readFile(path), kRecognisedLayout);

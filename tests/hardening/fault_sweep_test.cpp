@@ -152,10 +152,10 @@ void seedHistory(const std::string& path, const RomImage& original) {
   selection.set(static_cast<std::size_t>(stat));
   WriteOptions options;
   options.program = "zentrax-stats";
-  ASSERT_TRUE(patchRom(path, values, selection, options).ok());
+  ASSERT_TRUE(patchRom(path, values, selection, options, systemFileIo()).ok());
   UndoOptions undo;
   undo.program = "zentrax-stats";
-  ASSERT_EQ(undoRestorePoint(path, undo).status, UndoResult::Status::undone);
+  ASSERT_EQ(undoRestorePoint(path, undo, systemFileIo()).status, UndoResult::Status::undone);
   ASSERT_TRUE(sameBytes(original, readFile(path)));
 }
 

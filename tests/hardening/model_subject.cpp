@@ -30,9 +30,10 @@ PatchSubject modelPatchSubject() {
       .patch =
           [](const std::string& path, FileIo& io) {
             const RomImage before = readFile(path);
-            const RestorePointStore store = RestorePointStore::fromEnvironment();
+            const RestorePointStore store = RestorePointStore::fromEnvironment(systemFileIo());
             std::vector<RestorePoint> pointsBefore;
-            EXPECT_TRUE(store.list(romKey(path), pointsBefore).ok());
+            EXPECT_TRUE(
+                store.list(romKey(path, systemFileIo()), pointsBefore, systemFileIo()).ok());
             WriteOptions options;
             options.program = "zentrax-stats";
             options.kind = PointKind::set;
@@ -41,7 +42,8 @@ PatchSubject modelPatchSubject() {
             if (outcome.result.status == FileStatus::restorePointFailed) {
               // A refused write leaves no point behind.
               std::vector<RestorePoint> pointsAfter;
-              EXPECT_TRUE(store.list(romKey(path), pointsAfter).ok());
+              EXPECT_TRUE(
+                  store.list(romKey(path, systemFileIo()), pointsAfter, systemFileIo()).ok());
               EXPECT_EQ(pointsAfter.size(), pointsBefore.size());
             }
             if (!outcome.ok()) {

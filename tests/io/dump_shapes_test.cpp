@@ -52,7 +52,7 @@ TEST(DumpShapes, APatchOfOneStatChangesExactlyItsBytesInEachShape) {
     test::writeFile(path, dump);
 
     RomStats stats;
-    ASSERT_TRUE(readRomStats(path.string(), stats).ok());
+    ASSERT_TRUE(readRomStats(path.string(), stats, systemFileIo()).ok());
     EXPECT_EQ(layoutShift(stats.layout), c.shift);
 
     StatSelection one;
@@ -60,7 +60,7 @@ TEST(DumpShapes, APatchOfOneStatChangesExactlyItsBytesInEachShape) {
     one.set(static_cast<std::size_t>(stat));
     StatValues values{};
     values[stat] = 0xBEEF;
-    ASSERT_TRUE(patchRom(path.string(), values, one).ok());
+    ASSERT_TRUE(patchRom(path.string(), values, one, systemFileIo()).ok());
     RomImage expected = dump;
     const std::size_t at = static_cast<std::size_t>(test::kAi + c.shift + 2 * 3);
     expected[at] = 0xEF;

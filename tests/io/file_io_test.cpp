@@ -78,7 +78,7 @@ TEST_F(FileIoTest, EveryNameOfAFileHasItsIdentityAndNoOtherFileHasIt) {
   io.close(opened.handle);
   EXPECT_EQ(io.pathInfo(path, true).info.identity, identity);
   EXPECT_NE(io.pathInfo(other, true).info.identity, identity);
-  EXPECT_EQ(identity.key().size(), 32u);
+  EXPECT_EQ(identity.key().find_first_not_of("0123456789abcdefh-"), std::string::npos);
   EXPECT_NE(io.pathInfo(other, true).info.identity.key(), identity.key());
 
   std::error_code error;

@@ -42,7 +42,7 @@ class RomFileTest : public ::testing::Test {
 TEST_F(RomFileTest, ReadsTheWholeFile) {
   const RomImage rom = makeRom();
   RomImage image = {1, 2, 3};
-  ASSERT_TRUE(readWholeFile(romPath(rom), image).ok());
+  ASSERT_TRUE(readWholeFile(romPath(rom), image, systemFileIo()).ok());
   EXPECT_TRUE(sameBytes(rom, image));
 }
 
@@ -72,7 +72,7 @@ TEST_F(RomFileTest, ReportsWhyAFileCannotBeRead) {
   };
   for (const Case& c : cases) {
     RomImage image = {7};
-    EXPECT_EQ(readWholeFile(c.path, image).status, c.status) << c.name;
+    EXPECT_EQ(readWholeFile(c.path, image, systemFileIo()).status, c.status) << c.name;
     EXPECT_EQ(image, RomImage{7}) << c.name;
   }
 }
@@ -93,8 +93,8 @@ TEST_F(RomFileTest, AFileLockedByAnotherProcessIsBusy) {
   {
     test::ForeignLock lock(path);
     RomImage image;
-    EXPECT_EQ(readWholeFile(path, image).status, FileStatus::busy);
-    EXPECT_EQ(patchRom(path, StatValues{}).status, FileStatus::busy);
+    EXPECT_EQ(readWholeFile(path, image, systemFileIo()).status, FileStatus::busy);
+    EXPECT_EQ(patchRom(path, StatValues{}, kAllStats, systemFileIo()).status, FileStatus::busy);
   }
   // Looked at once the other process is gone: on Windows its lock keeps readers off too.
   EXPECT_TRUE(sameBytes(makeRom(), readFile(path)));
@@ -102,9 +102,9 @@ TEST_F(RomFileTest, AFileLockedByAnotherProcessIsBusy) {
 
 TEST_F(RomFileTest, HoldsItsLockUntilClosed) {
   const std::string path = romPath(makeRom());
-  LockedFile first;
+  LockedFile first(systemFileIo());
   ASSERT_TRUE(first.open(path, OpenMode::readWrite).ok());
-  LockedFile second;
+  LockedFile second(systemFileIo());
   EXPECT_EQ(second.open(path, OpenMode::read).status, FileStatus::busy);
   ASSERT_TRUE(first.close().ok());
   EXPECT_TRUE(second.open(path, OpenMode::read).ok());
@@ -127,7 +127,7 @@ TEST_F(RomFileTest, AnEditedTopSpeedChangesExactlyItsByte) {
   const std::string path = romPath(rom);
   StatValues values = decode(rom, kRecognisedLayout);
   values[statIndex(StatGroup::topSpeed, 9)] = 0x5A;
-  ASSERT_TRUE(patchRom(path, values).ok());
+  ASSERT_TRUE(patchRom(path, values, kAllStats, systemFileIo()).ok());
   RomImage expected = rom;
   expected[kTop + 1 + 3 * 9] = 0x5A;
   EXPECT_TRUE(sameBytes(expected, readFile(path)));
@@ -139,7 +139,7 @@ TEST_F(RomFileTest, AFileEndingRightAfterTheLastTableIsPatched) {
   const std::string path = romPath(rom);
   StatValues values{};
   values.fill(0x42);
-  ASSERT_TRUE(patchRom(path, values).ok());
+  ASSERT_TRUE(patchRom(path, values, kAllStats, systemFileIo()).ok());
   RomImage expected = rom;
   ASSERT_TRUE(encodeInto(expected, values, kRecognisedLayout));
   EXPECT_TRUE(sameBytes(expected, readFile(path)));
@@ -147,7 +147,7 @@ TEST_F(RomFileTest, AFileEndingRightAfterTheLastTableIsPatched) {
 
 TEST_F(RomFileTest, OpeningAnOpenFileAgainIsRefusedAndKeepsTheFirst) {
   const RomImage rom = makeRom();
-  LockedFile file;
+  LockedFile file(systemFileIo());
   ASSERT_TRUE(file.open(romPath(rom), OpenMode::read).ok());
   const auto other = dir_.file("other.nes");
   writeFile(other, makeUnknownRom());
@@ -174,21 +174,22 @@ TEST_F(RomFileTest, RefusedPatchesWriteNothing) {
   };
   for (const Case& c : cases) {
     const std::string path = romPath(c.content);
-    EXPECT_EQ(patchRom(path, StatValues{}).status, c.status) << c.name;
+    EXPECT_EQ(patchRom(path, StatValues{}, kAllStats, systemFileIo()).status, c.status) << c.name;
     EXPECT_TRUE(sameBytes(c.content, readFile(path))) << c.name;
   }
 }
 
 TEST_F(RomFileTest, PatchNeverCreatesAFile) {
   const auto path = dir_.file("typo.nes");
-  EXPECT_EQ(patchRom(path.string(), StatValues{}).status, FileStatus::missing);
+  EXPECT_EQ(patchRom(path.string(), StatValues{}, kAllStats, systemFileIo()).status,
+            FileStatus::missing);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(RomFileTest, ReadStatsMatchesDecodeOfTheImage) {
   const RomImage rom = makeRom();
   RomStats stats;
-  ASSERT_TRUE(readRomStats(romPath(rom), stats).ok());
+  ASSERT_TRUE(readRomStats(romPath(rom), stats, systemFileIo()).ok());
   EXPECT_EQ(stats.layout, kRecognisedLayout);
   EXPECT_EQ(stats.values, decode(rom, kRecognisedLayout));
 }

@@ -149,7 +149,7 @@ TEST(OutputFile, EachKindOfTargetIsWrittenOrRefusedAsItShouldBe) {
     TempDir dir;
     std::vector<std::string> inputs;
     const std::string target = t.make(dir, inputs);
-    EXPECT_EQ(writeOutputFile(target, kNew, inputs).status, t.status);
+    EXPECT_EQ(writeOutputFile(target, kNew, inputs, systemFileIo()).status, t.status);
     t.check(dir, target);
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -165,7 +165,7 @@ TEST(OutputFile, AReplacedFileKeepsItsHiddenAttribute) {
   writeFile(path, kOld);
   const std::wstring name = std::filesystem::path(path).native();
   ASSERT_TRUE(::SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_TRUE(writeOutputFile(path, kNew, {}).ok());
+  EXPECT_TRUE(writeOutputFile(path, kNew, {}, systemFileIo()).ok());
   EXPECT_EQ(readFile(path), kNew);
   EXPECT_NE(::GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
@@ -176,7 +176,7 @@ TEST(OutputFile, AFifoWithAReaderGetsTheBytes) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  EXPECT_TRUE(writeOutputFile(path, kNew, {}).ok());
+  EXPECT_TRUE(writeOutputFile(path, kNew, {}, systemFileIo()).ok());
   RomImage got(16);
   const ssize_t n = ::read(reader, got.data(), got.size());
   ::close(reader);
@@ -189,7 +189,7 @@ TEST(OutputFile, AFifoWithAReaderGetsTheBytes) {
 // Sends the process a signal while it writes the temporary file.
 class SignallingIo : public ForwardingFileIo {
  public:
-  explicit SignallingIo(int signal) : signal_(signal) {}
+  explicit SignallingIo(int signal) : ForwardingFileIo(systemFileIo()), signal_(signal) {}
   TransferResult write(FileHandle, std::span<const std::uint8_t>) override {
     ::raise(signal_);
     TransferResult failed;

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
+#include <optional>
 
 #include "io/replace_file.h"
 #include "io/rom_stats.h"
@@ -125,7 +127,7 @@ TEST(PosixFileIo, EveryInterruptedSystemCallIsRetried) {
          for (auto& value : values) value ^= 0x55;
          WriteOptions options;
          options.program = "zentrax-stats";
-         options.store = RestorePointStore(dir.file("state"));
+         options.store = RestorePointStore(dir.file("state").string());
          const WriteOutcome outcome = patchRom(rom, values, kAllStats, options, io);
          RomImage expected = makeRom();
          encodeInto(expected, values, kRecognisedLayout);
@@ -205,6 +207,112 @@ TEST(PosixFileIo, JournalsAndPrivateTemporariesAreTheUsersAlone) {
     EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
   }
   EXPECT_TRUE(systemFileIo().remove(temporary).ok());
+}
+
+}  // namespace
+}  // namespace zentrax
+
+namespace zentrax {
+namespace {
+
+// The system as it looks after the file's volume was mounted again, or from another volume.
+class VolumeCalls final : public ForwardingSystemCalls {
+ public:
+  dev_t deviceShift = 0;        // added to every device number
+  std::optional<int> volumeId;  // f_fsid's first half, as another volume's
+  bool noVolumeId = false;      // f_fsid 0, as a file system without one
+  std::optional<long> birth;    // stx_btime's seconds, as another file's
+  bool noBirth = false;         // a file system that records none
+
+  int fstat(int fd, struct ::stat* info) override {
+    return shifted(ForwardingSystemCalls::fstat(fd, info), info);
+  }
+  int stat(const char* path, struct ::stat* info) override {
+    return shifted(ForwardingSystemCalls::stat(path, info), info);
+  }
+  int lstat(const char* path, struct ::stat* info) override {
+    return shifted(ForwardingSystemCalls::lstat(path, info), info);
+  }
+  int statfs(const char* path, struct ::statfs* info) override {
+    return volume(ForwardingSystemCalls::statfs(path, info), info);
+  }
+  int fstatfs(int fd, struct ::statfs* info) override {
+    return volume(ForwardingSystemCalls::fstatfs(fd, info), info);
+  }
+  int statx(int dirfd, const char* path, int flags, unsigned mask, struct ::statx* info) override {
+    const int done = ForwardingSystemCalls::statx(dirfd, path, flags, mask, info);
+    if (done == 0 && birth) info->stx_btime.tv_sec = *birth;
+    if (done == 0 && noBirth) info->stx_mask &= ~static_cast<unsigned>(STATX_BTIME);
+    return done;
+  }
+
+ private:
+  int shifted(int done, struct ::stat* info) const {
+    if (done == 0) info->st_dev += deviceShift;
+    return done;
+  }
+  int volume(int done, struct ::statfs* info) const {
+    if (done == 0 && (volumeId || noVolumeId)) {
+      int parts[2] = {volumeId.value_or(0), 0};
+      std::memcpy(&info->f_fsid, parts, sizeof parts);
+    }
+    return done;
+  }
+};
+
+TEST(PosixFileIdentity, IsTheVolumesOwnIdTheInodeAndTheBirthTime) {
+  TempDir dir;
+  const std::string path = dir.file("game.nes").string();
+  writeFile(path, makeRom());
+  PosixFileIo plain;
+  const FileIdentity seen = plain.pathInfo(path, true).info.identity;
+  ASSERT_TRUE(seen.known());
+  ASSERT_FALSE(seen.birth().empty()) << "this test needs a file system with birth times";
+
+  struct Case {
+    const char* name;
+    std::function<void(VolumeCalls&)> set;
+    bool same;
+  };
+  const Case cases[] = {
+      {"mounted again under another device number", [](VolumeCalls& c) { c.deviceShift = 7; },
+       true},
+      {"another volume with the same device and inode", [](VolumeCalls& c) { c.volumeId = 0x5eed; },
+       false},
+      {"a new file given the inode of a deleted one", [](VolumeCalls& c) { c.birth = 12345; },
+       false},
+      // A file system with no id of its own (FAT, exFAT) is known by its device number, which a
+      // mount may change: the history is then found through the path.
+      {"no volume id, another device number",
+       [](VolumeCalls& c) {
+         c.noVolumeId = true;
+         c.deviceShift = 7;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VolumeCalls calls;
+    c.set(calls);
+    PosixFileIo io(calls);
+    const FileIdentity byPath = io.pathInfo(path, true).info.identity;
+    const OpenResult opened = io.openFile(path, Access::readShared);
+    ASSERT_TRUE(opened.ok());
+    const FileIdentity byHandle = io.info(opened.handle).info.identity;
+    io.close(opened.handle);
+    EXPECT_EQ(byPath, byHandle);
+    EXPECT_EQ(byPath == seen, c.same);
+  }
+  // Without birth times, the inode alone tells the file; the name the version before gave its
+  // journal is kept either way.
+  VolumeCalls noBirth;
+  noBirth.noBirth = true;
+  PosixFileIo io(noBirth);
+  const FileIdentity withoutBirth = io.pathInfo(path, true).info.identity;
+  EXPECT_TRUE(withoutBirth.birth().empty());
+  EXPECT_EQ(withoutBirth.formerKey(), seen.formerKey());
+  EXPECT_EQ(withoutBirth.bornAt(), 0);
+  EXPECT_NE(seen.bornAt(), 0);
 }
 
 }  // namespace

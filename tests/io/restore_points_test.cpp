@@ -12,6 +12,7 @@
 
 #include "faulty_file_io.h"
 #include "io/rom_stats.h"
+#include "io/write_report.h"
 #include "rom_fixture.h"
 
 namespace zentrax {
@@ -32,7 +33,7 @@ const int kMega = statIndex(StatGroup::aiAccel, 20);
 
 class RestorePointTest : public ::testing::Test {
  protected:
-  RestorePointTest() : store_(dir_.file("state") / "zentrax") {
+  RestorePointTest() : store_((dir_.file("state") / "zentrax").string()) {
     writeFile(path_, original_);
     options_.program = "zentrax-stats";
     options_.kind = PointKind::set;
@@ -55,7 +56,7 @@ class RestorePointTest : public ::testing::Test {
   }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> list;
-    EXPECT_TRUE(store_.list(romKey(path_), list).ok());
+    EXPECT_TRUE(store_.list(romKey(path_, systemFileIo()), list, systemFileIo()).ok());
     return list;
   }
 
@@ -72,14 +73,15 @@ TEST_F(RestorePointTest, WriteWriteUndoUndoGivesTheFirstFileBack) {
   const RomImage afterFirst = readFile(path_);
   ASSERT_TRUE(set({{kBlack, 0x4321}, {kMega, 9}}).ok());
 
-  UndoResult first = undoRestorePoint(path_, undo_);
+  UndoResult first = undoRestorePoint(path_, undo_, systemFileIo());
   EXPECT_EQ(first.status, UndoResult::Status::undone);
   EXPECT_EQ(first.undonePoint, 2);
   EXPECT_TRUE(sameBytes(afterFirst, readFile(path_)));
-  UndoResult second = undoRestorePoint(path_, undo_);
+  UndoResult second = undoRestorePoint(path_, undo_, systemFileIo());
   EXPECT_EQ(second.undonePoint, 1);
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
-  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
+  EXPECT_EQ(undoRestorePoint(path_, undo_, systemFileIo()).status,
+            UndoResult::Status::nothingToUndo);
 
   // Newest first; the undos are listed as points of their own.
   const std::vector<RestorePoint> list = points();
@@ -89,7 +91,7 @@ TEST_F(RestorePointTest, WriteWriteUndoUndoGivesTheFirstFileBack) {
   EXPECT_EQ(list[1].undoes, 2);
   EXPECT_EQ(list[3].kind, PointKind::set);
   EXPECT_EQ(list[3].program, "zentrax-stats");
-  EXPECT_EQ(list[3].rom, romKey(path_).path);
+  EXPECT_EQ(list[3].rom, romKey(path_, systemFileIo()).path);
   EXPECT_EQ(list[3].state, PointState::complete);
   const StatValues before = decode(original_, kRecognisedLayout);
   EXPECT_EQ(list[3].changes, (std::vector<StatChange>{
@@ -103,7 +105,7 @@ TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
   ASSERT_TRUE(set({{kGold, 150}}).ok());
   const RomImage changed = readFile(path_);
 
-  const UndoResult refused = undoRestorePoint(path_, undo_);
+  const UndoResult refused = undoRestorePoint(path_, undo_, systemFileIo());
   EXPECT_EQ(refused.status, UndoResult::Status::conflict);
   ASSERT_EQ(refused.conflicts.size(), 1u);
   EXPECT_EQ(statName(refused.conflicts[0].stat), "top_speed.car2.gold");
@@ -112,7 +114,7 @@ TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
   EXPECT_TRUE(sameBytes(changed, readFile(path_)));
 
   undo_.force = true;
-  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::undone);
+  EXPECT_EQ(undoRestorePoint(path_, undo_, systemFileIo()).status, UndoResult::Status::undone);
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
 }
 
@@ -120,7 +122,7 @@ TEST_F(RestorePointTest, UndoOverALaterChangeRefusesNamingTheStatUnlessForced) {
 // too, as when the disk goes away.
 class FailingFromIo : public ForwardingFileIo {
  public:
-  explicit FailingFromIo(int nth) : nth_(nth) {}
+  explicit FailingFromIo(int nth) : ForwardingFileIo(systemFileIo()), nth_(nth) {}
   TransferResult writeAt(FileHandle file, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override {
     if (++calls_ >= nth_) {
@@ -150,7 +152,7 @@ TEST_F(RestorePointTest, AnInterruptedPointIsRevertedCompletelyByUndo) {
   ASSERT_FALSE(sameBytes(original_, readFile(path_)));
   EXPECT_EQ(points().at(0).state, PointState::interrupted);
 
-  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::undone);
+  EXPECT_EQ(undoRestorePoint(path_, undo_, systemFileIo()).status, UndoResult::Status::undone);
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
 }
 
@@ -162,20 +164,21 @@ TEST_F(RestorePointTest, AWriteFailingPartWayIsRolledBack) {
   EXPECT_TRUE(outcome.nowHolding.empty());
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
   EXPECT_EQ(points().at(0).state, PointState::rolledBack);
-  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
+  EXPECT_EQ(undoRestorePoint(path_, undo_, systemFileIo()).status,
+            UndoResult::Status::nothingToUndo);
 }
 
 // At the first byte written to the ROM, the point naming it must already be on disk.
 class PointCheckingIo : public ForwardingFileIo {
  public:
   PointCheckingIo(const RestorePointStore& store, std::string rom)
-      : store_(store), rom_(std::move(rom)) {}
+      : ForwardingFileIo(systemFileIo()), store_(store), rom_(std::move(rom)) {}
   TransferResult writeAt(FileHandle file, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override {
     if (!checked_) {
       checked_ = true;
       std::vector<RestorePoint> points;
-      EXPECT_TRUE(store_.list(romKey(rom_), points).ok());
+      EXPECT_TRUE(store_.list(romKey(rom_, systemFileIo()), points, systemFileIo()).ok());
       found_ = !points.empty() && points[0].state == PointState::interrupted &&
                !points[0].changes.empty() &&
                statName(points[0].changes[0].stat) == "base_top_speed";
@@ -219,15 +222,18 @@ TEST_F(RestorePointTest, TheEnvironmentsStateFolderIsUsedByDefault) {
   options_.store.reset();
   ASSERT_TRUE(set({{kBase, 5}}).ok());
   std::vector<RestorePoint> list;
-  ASSERT_TRUE(RestorePointStore::fromEnvironment().list(romKey(path_), list).ok());
+  ASSERT_TRUE(RestorePointStore::fromEnvironment(systemFileIo())
+                  .list(romKey(path_, systemFileIo()), list, systemFileIo())
+                  .ok());
   EXPECT_EQ(list.size(), 1u);
-  EXPECT_TRUE(
-      std::filesystem::exists(RestorePointStore::fromEnvironment().historyFile(romKey(path_))));
+  EXPECT_TRUE(std::filesystem::exists(RestorePointStore::fromEnvironment(systemFileIo())
+                                          .historyFile(romKey(path_, systemFileIo()))));
 }
 
 // Flushes nothing: for tests of what the history holds, not of what reaches the disk.
 class NoFlushIo : public ForwardingFileIo {
  public:
+  NoFlushIo() : ForwardingFileIo(systemFileIo()) {}
   IoResult flush(FileHandle) override { return {}; }
   IoResult flushFolder(const std::string&) override { return {}; }
 };
@@ -255,7 +261,8 @@ TEST_F(RestorePointTest, TheCapCountsThePointsUndoCanReach) {
     ASSERT_EQ(undoRestorePoint(path_, undo_, io).status, UndoResult::Status::undone) << u;
   }
   EXPECT_TRUE(sameBytes(afterTenth, readFile(path_)));
-  EXPECT_EQ(undoRestorePoint(path_, undo_).status, UndoResult::Status::nothingToUndo);
+  EXPECT_EQ(undoRestorePoint(path_, undo_, systemFileIo()).status,
+            UndoResult::Status::nothingToUndo);
 }
 
 TEST_F(RestorePointTest, AnUndoCutShortIsFinishedByTheNextUndo) {
@@ -267,7 +274,7 @@ TEST_F(RestorePointTest, AnUndoCutShortIsFinishedByTheNextUndo) {
   EXPECT_FALSE(cut.write.rolledBack);
   ASSERT_FALSE(sameBytes(original_, readFile(path_)));
   // Some stats hold their values from before, others still the point's: both are expected.
-  const UndoResult finished = undoRestorePoint(path_, undo_);
+  const UndoResult finished = undoRestorePoint(path_, undo_, systemFileIo());
   EXPECT_EQ(finished.status, UndoResult::Status::undone);
   EXPECT_EQ(finished.undonePoint, 1);
   EXPECT_TRUE(sameBytes(original_, readFile(path_)));
@@ -280,7 +287,7 @@ TEST_F(RestorePointTest, AnUndoCutShortIsFinishedByTheNextUndo) {
 class ReplacingIo : public ForwardingFileIo {
  public:
   ReplacingIo(std::string rom, std::string other)
-      : rom_(std::move(rom)), other_(std::move(other)) {}
+      : ForwardingFileIo(systemFileIo()), rom_(std::move(rom)), other_(std::move(other)) {}
   TransferResult writeAt(FileHandle file, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes) override {
     wrote_ = true;
@@ -320,7 +327,7 @@ TEST(RomLocks, ParallelReadersAllSucceedAndAWriterIsRefusedWhileOneReads) {
     bool ok = true;
     for (int round = 0; round < 20 && ok; ++round) {
       RomStats stats;
-      ok = readRomStats(path, stats).ok();
+      ok = readRomStats(path, stats, systemFileIo()).ok();
     }
     return ok;
   };
@@ -350,13 +357,41 @@ TEST(RomLocks, ParallelReadersAllSucceedAndAWriterIsRefusedWhileOneReads) {
   }
 #endif
 
-  LockedFile reader;
+  LockedFile reader(systemFileIo());
   ASSERT_TRUE(reader.open(path, OpenMode::read).ok());
   WriteOptions options;
   options.restorePoint = false;
-  EXPECT_EQ(patchRom(path, StatValues{}, kAllStats, options).result.status, FileStatus::busy);
+  EXPECT_EQ(patchRom(path, StatValues{}, kAllStats, options, systemFileIo()).result.status,
+            FileStatus::busy);
   RomStats stats;
-  EXPECT_TRUE(readRomStats(path, stats).ok());
+  EXPECT_TRUE(readRomStats(path, stats, systemFileIo()).ok());
+}
+
+}  // namespace
+}  // namespace zentrax
+
+namespace zentrax {
+namespace {
+
+TEST(HistoryListing, NoControlByteOfARecordReachesTheScreen) {
+  // Records whose checksum is right, written by anyone who can write the state folder.
+  const std::string program = sealedRecord(
+      "begin 1 2026-12-12T13:37:39Z zentrax%1b]0;owned%07 set 0 w1 s0 f0000000000000000 "
+      "rom=/x.nes base_top_speed=7>200");
+  const std::string time = sealedRecord(
+      "begin 2 2026-12-12T13:37:39Z%1b[2J zentrax-stats set 0 w2 s0 f0000000000000000 "
+      "rom=/x.nes base_top_speed=7>200");
+  const ParsedRecord parsed = parseRecord(program);
+  ASSERT_TRUE(parsed.record) << parsed.reason;
+  for (const std::string& line : historyListing({parsed.record->point}, SIZE_MAX)) {
+    for (const char c : line) {
+      EXPECT_FALSE((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) << line;
+    }
+  }
+  EXPECT_NE(historyListing({parsed.record->point}, SIZE_MAX)[0].find("zentrax\\x1b]0;owned\\x07"),
+            std::string::npos);
+  EXPECT_FALSE(parseRecord(time).record);
+  EXPECT_EQ(parseRecord(time).reason, "bad time");
 }
 
 }  // namespace

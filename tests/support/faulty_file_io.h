@@ -54,8 +54,8 @@ inline bool transfers(FileOp op) {
 
 class FaultyFileIo final : public ForwardingFileIo {
  public:
-  FaultyFileIo() = default;
-  explicit FaultyFileIo(Fault fault) : fault_(fault) {}
+  FaultyFileIo() : ForwardingFileIo(systemFileIo()) {}
+  explicit FaultyFileIo(Fault fault) : ForwardingFileIo(systemFileIo()), fault_(fault) {}
 
   int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
   bool faultHit() const { return hit_; }

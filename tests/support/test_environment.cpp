@@ -1,12 +1,15 @@
 // Linked into every test executable: before any test runs, the state and configuration folders
 // point into a fresh temporary folder, removed at exit, so that no test touches the real home
-// folder, however the test is started.
+// folder, however the test is started; and each test gets folders of its own in it, so that no
+// test sees another's restore points, whether the tests run one per process or all in one.
 #ifdef _WIN32
 #include <process.h>
 #include <windows.h>
 #else
 #include <unistd.h>
 #endif
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,15 +46,34 @@ std::filesystem::path makeFreshFolder() {
   std::abort();
 }
 
+void pointHomeAt(const std::filesystem::path& folder) {
+  setVariable("XDG_STATE_HOME", folder / "state");
+  setVariable("XDG_CONFIG_HOME", folder / "config");
+#ifdef _WIN32
+  // Windows keeps the state in the local application data folder.
+  setVariable("LOCALAPPDATA", folder / "local");
+#endif
+}
+
+// Before each test (and before its fixture is made, which may point elsewhere): folders of its
+// own.
+class FreshHomePerTest final : public ::testing::EmptyTestEventListener {
+ public:
+  explicit FreshHomePerTest(std::filesystem::path base) : base_(std::move(base)) {}
+  void OnTestStart(const ::testing::TestInfo&) override {
+    pointHomeAt(base_ / ("test-" + std::to_string(++count_)));
+  }
+
+ private:
+  std::filesystem::path base_;
+  int count_ = 0;
+};
+
 class TestHome {
  public:
   TestHome() : path_(makeFreshFolder()) {
-    setVariable("XDG_STATE_HOME", path_ / "state");
-    setVariable("XDG_CONFIG_HOME", path_ / "config");
-#ifdef _WIN32
-    // Windows keeps the state in the local application data folder.
-    setVariable("LOCALAPPDATA", path_ / "local");
-#endif
+    pointHomeAt(path_);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshHomePerTest(path_));
   }
   ~TestHome() {
     // Forked children run destructors too; only the process that made the folder removes it.

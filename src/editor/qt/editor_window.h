@@ -32,7 +32,7 @@ class EditorWindow : public QWidget,
 
  public:
   // The window's messages and file dialogs go to dialogs, its file work to io.
-  explicit EditorWindow(EditorDialogs& dialogs, FileIo& io = systemFileIo());
+  explicit EditorWindow(EditorDialogs& dialogs, FileIo& io);
   ~EditorWindow() override;
 
   // The control with this id, or nullptr.

@@ -1,6 +1,5 @@
 #include "editor/session/editor_session.h"
 
-#include <filesystem>
 #include <span>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "document/stats_document.h"
 #include "editor/session/session_messages.h"
 #include "io/locked_file.h"
+#include "io/path_text.h"
 #include "io/replace_file.h"
 #include "io/rom_image.h"
 #include "io/rom_stats.h"
@@ -20,18 +20,11 @@
 namespace zentrax::editor {
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view kSeparators = "\\/";
-constexpr std::string_view kNotInNames = "\\/:*?\"<>|";
-#else
-constexpr std::string_view kSeparators = "/";
-constexpr std::string_view kNotInNames = "/";
-#endif
-
 bool isUsableFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || kNotInNames.find(c) != std::string_view::npos) {
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        charactersNotInNames().find(c) != std::string_view::npos) {
       return false;
     }
   }
@@ -49,7 +42,7 @@ bool endsWithNoCase(const std::string& text, std::string_view end) {
 }
 
 FileName fileNameOf(const FileName& path) {
-  const std::size_t slash = path.find_last_of(kSeparators);
+  const std::size_t slash = path.find_last_of(pathSeparators());
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -187,21 +180,19 @@ struct EditorSession::Impl {
   // one it names now. A history follows the file, not its name.
   RomKey historyKey() const {
     if (writtenFile && writtenPath == path) return *writtenFile;
-    return zentrax::romKey(path, systemFileIo());
+    return zentrax::romKey(path, io);
   }
   RestorePointStore store() const {
-    return options.store ? *options.store : RestorePointStore::fromEnvironment();
+    return options.store ? *options.store : RestorePointStore::fromEnvironment(io);
   }
   void refreshHistory() {
     std::vector<std::string> lines;
     if (!path.empty()) {
       const RestorePointStore points = store();
       std::vector<RestorePoint> newestFirst;
-      // Straight from the system: the list is only shown, and a failure to read it costs no
-      // action anything.
-      if (!points.list(historyKey(), newestFirst, systemFileIo()).ok()) {
-        lines.push_back("the restore points in " + shownText(points.folder().string()) +
-                        " cannot be read");
+      // Through the seam that patch and undo use, so that the list shows what undo would find.
+      if (!points.list(historyKey(), newestFirst, io).ok()) {
+        lines.push_back("the restore points in " + shownText(points.folder()) + " cannot be read");
       } else if (newestFirst.empty()) {
         lines.emplace_back("none yet: each patch records one before it writes");
       } else {
@@ -240,7 +231,7 @@ struct EditorSession::Impl {
       show(read, noteMessage(Note::cantReadRom));
       return ActionStatus::readFailed;
     }
-    if (disk.file() != loaded->identity) {
+    if (disk.identity != loaded->identity) {
       show(noteMessage(Note::fileChanged));
       return ActionStatus::fileChanged;
     }
@@ -254,9 +245,7 @@ struct EditorSession::Impl {
   // The folder a save dialog starts in and the name it proposes: the ROM's, with extension.
   DialogStart saveStart(const std::string& extension) const {
     if (path.empty()) return {options.programFolder, {}};
-    const std::filesystem::path rom(path);
-    return {rom.parent_path().string(),
-            extension.empty() ? FileName() : rom.stem().string() + extension};
+    return {folderOf(path), extension.empty() ? FileName() : stemOf(nameOf(path)) + extension};
   }
   // The files no output may replace: the path's and the loaded one, whatever their names.
   std::vector<std::string> inputs() const {
@@ -383,11 +372,11 @@ ActionStatus EditorSession::Impl::patchRom() {
       path,
       [&](const RomStats& disk) -> std::optional<StatsWrite> {
         found.clear();
-        sameFile = disk.file() == identity;
+        sameFile = disk.identity == identity;
         sameLayout = disk.layout == layout;
         if (!sameFile || !sameLayout) return std::nullopt;
         writtenPath = path;
-        writtenFile = RomKey{{}, disk.device, disk.inode};
+        writtenFile = RomKey{{}, disk.identity};
         onDisk = disk.values;
         found = conflictsWith(disk.values, fields);
         if (!found.empty()) return std::nullopt;
@@ -653,7 +642,7 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
 }
 
 DialogStart dialogStart(const FileName& path) {
-  const std::size_t slash = path.find_last_of(kSeparators);
+  const std::size_t slash = path.find_last_of(pathSeparators());
   if (slash == std::string::npos) return {{}, isUsableFileName(path) ? path : FileName()};
   const FileName name = path.substr(slash + 1);
   return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash),

@@ -166,7 +166,7 @@ struct SessionOptions {
 class EditorSession {
  public:
   // dialogs and io must outlive the session.
-  EditorSession(EditorDialogs& dialogs, SessionOptions options, FileIo& io = systemFileIo());
+  EditorSession(EditorDialogs& dialogs, SessionOptions options, FileIo& io);
   ~EditorSession();
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;

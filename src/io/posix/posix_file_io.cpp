@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -120,13 +121,50 @@ FileInfo infoOf(const struct ::stat& status) {
   FileInfo info;
   info.type = typeOf(status.st_mode);
   info.size = status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-  info.identity = FileIdentity(static_cast<std::uint64_t>(status.st_dev),
-                               static_cast<std::uint64_t>(status.st_ino));
+  info.identity = FileIdentity(identityBytes(status.st_dev), identityBytes(status.st_ino));
   info.ownedByUser = status.st_uid == ::geteuid();
   info.writable = (status.st_mode & S_IWUSR) != 0;
   info.permissions = static_cast<std::uint32_t>(status.st_mode & 07777);
   info.links = static_cast<std::uint32_t>(status.st_nlink);
   return info;
+}
+
+// The name journals had before files were told apart by more than device and inode.
+std::string formerKeyOf(const struct ::stat& status) {
+  char key[40];
+  std::snprintf(key, sizeof key, "%llx-%llx", static_cast<unsigned long long>(status.st_dev),
+                static_cast<unsigned long long>(status.st_ino));
+  return key;
+}
+
+// What identifies a file on Linux: the file system's own id, which ext4, XFS and Btrfs derive
+// from the volume's UUID, so that it holds when the volume is mounted again under another device
+// number; the inode; and the birth time, so that a file given a deleted file's inode is another
+// file. A file system that gives no id of its own (f_fsid 0, or its device number, as FAT and
+// exFAT do) is known by its device number, and one that records no birth time by the inode alone.
+FileIdentity identityOf(const struct ::stat& status, const struct ::statfs* volume,
+                        const struct ::statx* extra) {
+  std::uint64_t fsid = 0;
+  if (volume != nullptr) {
+    int parts[2];
+    static_assert(sizeof parts == sizeof volume->f_fsid);
+    std::memcpy(parts, &volume->f_fsid, sizeof parts);
+    fsid = (std::uint64_t{static_cast<std::uint32_t>(parts[1])} << 32) |
+           static_cast<std::uint32_t>(parts[0]);
+  }
+  const bool ownId = fsid != 0 && fsid != static_cast<std::uint64_t>(status.st_dev);
+  std::string birth;
+  if (extra != nullptr && (extra->stx_mask & STATX_BTIME) != 0) {
+    birth = identityBytes(static_cast<unsigned long long>(extra->stx_btime.tv_sec));
+    birth.append(identityBytes(extra->stx_btime.tv_nsec), 4, 4);
+  }
+  // A volume that is only its device number is marked, so that it never equals an id.
+  std::string volumeId(ownId ? 0 : 1, 'd');
+  volumeId += identityBytes(ownId ? fsid : static_cast<std::uint64_t>(status.st_dev));
+  FileIdentity identity(std::move(volumeId), identityBytes(status.st_ino), std::move(birth));
+  identity.setFormerKey(formerKeyOf(status));
+  if (!identity.birth().empty()) identity.setBornAt(extra->stx_btime.tv_sec);
+  return identity;
 }
 
 // --- Temporaries removed on signals ---
@@ -200,6 +238,17 @@ InfoResult PosixFileIo::info(FileHandle file) {
   }
   InfoResult result;
   result.info = infoOf(status);
+  if (result.info.type == FileType::regular || result.info.type == FileType::directory) {
+    struct ::statfs volume {};
+    struct ::statx extra {};
+    if (retryInterrupted([&] { return calls_.fstatfs(fdOf(file), &volume); }) != 0 ||
+        retryInterrupted([&] {
+          return calls_.statx(fdOf(file), "", AT_EMPTY_PATH, STATX_BTIME, &extra);
+        }) != 0) {
+      return failed<InfoResult>();
+    }
+    result.info.identity = identityOf(status, &volume, &extra);
+  }
   return result;
 }
 
@@ -254,7 +303,31 @@ InfoResult PosixFileIo::pathInfo(const std::string& path, bool followLinks) {
   if (done != 0) return failed<InfoResult>();
   InfoResult result;
   result.info = infoOf(status);
+  if (result.info.type == FileType::regular || result.info.type == FileType::directory) {
+    // The same file as stat() saw, unless it was replaced in between: then the identity is of
+    // the new one, and the type and size may be of the old, as with any look at a path.
+    struct ::statfs volume {};
+    struct ::statx extra {};
+    const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (retryInterrupted([&] { return calls_.statfs(path.c_str(), &volume); }) != 0 ||
+        retryInterrupted([&] {
+          return calls_.statx(AT_FDCWD, path.c_str(), flags, STATX_BTIME, &extra);
+        }) != 0) {
+      return failed<InfoResult>();
+    }
+    if (extra.stx_ino != status.st_ino) return failed<InfoResult>(ENOENT);
+    result.info.identity = identityOf(status, &volume, &extra);
+  }
   return result;
+}
+
+std::string PosixFileIo::absolutePath(const std::string& path, bool resolveLinks) {
+  std::error_code error;
+  const std::filesystem::path given(path);
+  const std::filesystem::path made = resolveLinks ? std::filesystem::weakly_canonical(given, error)
+                                                  : std::filesystem::absolute(given, error);
+  if (error) return path;
+  return made.lexically_normal().string();
 }
 
 // --- Output files ---
@@ -315,6 +388,10 @@ OpenResult PosixFileIo::openWriteThrough(const std::string& path) {
 
 FileHandle PosixFileIo::standardOutput() {
   return FileHandle(STDOUT_FILENO);
+}
+
+FileHandle PosixFileIo::standardInput() {
+  return FileHandle(STDIN_FILENO);
 }
 
 // --- Journals ---

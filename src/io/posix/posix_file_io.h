@@ -23,12 +23,14 @@ class PosixFileIo final : public FileIo {
   IoResult flush(FileHandle file) override;
   IoResult close(FileHandle file) override;
   InfoResult pathInfo(const std::string& path, bool followLinks) override;
+  std::string absolutePath(const std::string& path, bool resolveLinks) override;
   OpenResult createTemporary(const std::string& path, NewFilePermissions permissions) override;
   IoResult keepPermissions(FileHandle file, const FileInfo& like) override;
   IoResult moveIntoPlace(const std::string& from, const std::string& to) override;
   IoResult remove(const std::string& path) override;
   OpenResult openWriteThrough(const std::string& path) override;
   FileHandle standardOutput() override;
+  FileHandle standardInput() override;
   JournalOpenResult openJournal(const std::string& path, JournalAccess access) override;
   ListResult listFolder(const std::string& path) override;
   IoResult createFolder(const std::string& path) override;

@@ -31,6 +31,11 @@ class RealSystemCalls final : public SystemCalls {
   int rename(const char* from, const char* to) override { return std::rename(from, to); }
   int unlink(const char* path) override { return ::unlink(path); }
   int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+  int statx(int dirfd, const char* path, int flags, unsigned mask, struct ::statx* info) override {
+    return ::statx(dirfd, path, flags, mask, info);
+  }
+  int fstatfs(int fd, struct ::statfs* info) override { return ::fstatfs(fd, info); }
+  int statfs(const char* path, struct ::statfs* info) override { return ::statfs(path, info); }
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 // of their own so that its tests can fail (or interrupt) any of them.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -30,6 +32,11 @@ class SystemCalls {
   virtual int rename(const char* from, const char* to) = 0;
   virtual int unlink(const char* path) = 0;
   virtual int mkdir(const char* path, mode_t mode) = 0;
+  // statx(2) and fstatfs(2): what identifies a file beside its inode.
+  virtual int statx(int dirfd, const char* path, int flags, unsigned mask,
+                    struct ::statx* info) = 0;
+  virtual int fstatfs(int fd, struct ::statfs* info) = 0;
+  virtual int statfs(const char* path, struct ::statfs* info) = 0;
 };
 
 // The real system calls.
@@ -63,6 +70,11 @@ class ForwardingSystemCalls : public SystemCalls {
   int rename(const char* from, const char* to) override { return next_->rename(from, to); }
   int unlink(const char* path) override { return next_->unlink(path); }
   int mkdir(const char* path, mode_t mode) override { return next_->mkdir(path, mode); }
+  int statx(int dirfd, const char* path, int flags, unsigned mask, struct ::statx* info) override {
+    return next_->statx(dirfd, path, flags, mask, info);
+  }
+  int fstatfs(int fd, struct ::statfs* info) override { return next_->fstatfs(fd, info); }
+  int statfs(const char* path, struct ::statfs* info) override { return next_->statfs(path, info); }
 
  private:
   SystemCalls* next_;

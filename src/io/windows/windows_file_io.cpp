@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -173,6 +174,65 @@ FileHandle fileOf(HANDLE handle) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// Whether the handle's volume is FAT, FAT32 or exFAT: file indexes there are the places of
+// directory entries, which a deleted file's successor takes, and which a rename may move.
+bool onFatVolume(HANDLE handle) {
+  wchar_t system[MAX_PATH + 1] = {};
+  if (!::GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, nullptr, system,
+                                       MAX_PATH + 1)) {
+    return false;
+  }
+  const std::wstring name = system;
+  return name == L"FAT" || name == L"FAT32" || name == L"exFAT";
+}
+
+// What identifies a file on Windows: its volume's serial number, which is the same wherever and
+// however often the volume is mounted, and within it
+//  - on NTFS and ReFS the file id: the 64-bit index holds a sequence number that a new file in a
+//    deleted one's record never shares (ReFS needs all 128 bits of the full id);
+//  - on FAT and exFAT, whose indexes move and are reused, the path within the volume and the
+//    creation time: a rename or a move loses the history there, a new file never takes one.
+FileIdentity identityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& file) {
+  const std::uint64_t index = (std::uint64_t{file.nFileIndexHigh} << 32) | file.nFileIndexLow;
+  std::string id = identityBytes(0);
+  id += identityBytes(index);
+  std::string birth;
+  long long bornAt = 0;
+  if (onFatVolume(handle)) {
+    std::wstring within(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        handle, within.data(), static_cast<DWORD>(within.size()), VOLUME_NAME_NONE);
+    if (length > 0 && length < within.size()) {
+      within.resize(length);
+      id = utf8FromWide(within);
+    }
+    const std::uint64_t created = (std::uint64_t{file.ftCreationTime.dwHighDateTime} << 32) |
+                                  file.ftCreationTime.dwLowDateTime;
+    birth = identityBytes(created);
+    // 100-nanosecond intervals since 1601.
+    constexpr std::uint64_t kUnixEpoch = 116444736000000000ULL;
+    if (created > kUnixEpoch) bornAt = static_cast<long long>((created - kUnixEpoch) / 10000000);
+  } else {
+    // The full id only where the index is not all of it (ReFS): elsewhere the two are one
+    // number, and a handle that may not ask for the full id gets the same identity.
+    FILE_ID_INFO full{};
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &full, sizeof full)) {
+      std::string wide(reinterpret_cast<const char*>(full.FileId.Identifier),
+                       sizeof full.FileId.Identifier);
+      std::reverse(wide.begin(), wide.end());  // most significant byte first, as the index
+      if (wide.compare(0, 8, std::string(8, '\0')) != 0) id = std::move(wide);
+    }
+  }
+  FileIdentity identity(identityBytes(file.dwVolumeSerialNumber), std::move(id), std::move(birth));
+  char former[40];
+  std::snprintf(former, sizeof former, "%llx-%llx",
+                static_cast<unsigned long long>(file.dwVolumeSerialNumber),
+                static_cast<unsigned long long>(index));
+  identity.setFormerKey(former);
+  identity.setBornAt(bornAt);
+  return identity;
+}
+
 // What an open handle is. linkItself: the handle was opened on a link, not through it.
 InfoResult infoOfHandle(HANDLE handle, bool linkItself) {
   InfoResult result;
@@ -203,8 +263,7 @@ InfoResult infoOfHandle(HANDLE handle, bool linkItself) {
     info.type = FileType::regular;
     info.size = (std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow;
   }
-  info.identity = FileIdentity(file.dwVolumeSerialNumber,
-                               (std::uint64_t{file.nFileIndexHigh} << 32) | file.nFileIndexLow);
+  info.identity = identityOf(handle, file);
   info.writable = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
   info.links = file.nNumberOfLinks;
   info.permissions = attributes;
@@ -449,6 +508,40 @@ InfoResult WindowsFileIo::pathInfo(const std::string& path, bool followLinks) {
   return result;
 }
 
+std::string WindowsFileIo::absolutePath(const std::string& path, bool resolveLinks) {
+  const std::wstring name = systemPath(path);
+  if (resolveLinks) {
+    // The final path of the file itself, when it exists: links and junctions on the way
+    // resolved, and the name as the folder spells it.
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      std::wstring resolved(32768, L'\0');
+      const DWORD length = ::GetFinalPathNameByHandleW(handle, resolved.data(),
+                                                       static_cast<DWORD>(resolved.size()), 0);
+      ::CloseHandle(handle);
+      if (length > 0 && length < resolved.size()) {
+        resolved.resize(length);
+        // \\?\C:\... and \\?\UNC\server\... as the user writes them.
+        if (startsWith(resolved, L"\\\\?\\UNC\\")) {
+          resolved = L"\\\\" + resolved.substr(8);
+        } else if (startsWith(resolved, L"\\\\?\\")) {
+          resolved = resolved.substr(4);
+        }
+        return utf8FromWide(resolved);
+      }
+    }
+  }
+  std::wstring full(32768, L'\0');
+  const DWORD length =
+      ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (length == 0 || length >= full.size()) return path;
+  full.resize(length);
+  if (startsWith(full, L"\\\\?\\")) full = full.substr(4);
+  return utf8FromWide(full);
+}
+
 // --- Output files ---
 
 OpenResult WindowsFileIo::createTemporary(const std::string& path, NewFilePermissions) {
@@ -516,6 +609,12 @@ OpenResult WindowsFileIo::openWriteThrough(const std::string& path) {
 FileHandle WindowsFileIo::standardOutput() {
   const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
   // A program started without one has none: writing then fails, as it should.
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
+  return fileOf(handle);
+}
+
+FileHandle WindowsFileIo::standardInput() {
+  const HANDLE handle = ::GetStdHandle(STD_INPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};
   return fileOf(handle);
 }

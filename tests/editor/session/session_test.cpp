@@ -87,13 +87,15 @@ struct World {
   RomImage onDisk() const { return readFile(rom()); }
   std::vector<RestorePoint> points() const {
     std::vector<RestorePoint> listed;
-    RestorePointStore(dir.file("state")).list(romKey(rom()), listed);
+    RestorePointStore(dir.file("state").string())
+        .list(romKey(rom(), systemFileIo()), listed, systemFileIo());
     return listed;
   }
 
   TempDir dir;
   RecordingDialogs dialogs;
-  EditorSession session{dialogs, {file("program/"), RestorePointStore(dir.file("state"))}};
+  EditorSession session{
+      dialogs, {file("program/"), RestorePointStore(dir.file("state").string())}, systemFileIo()};
   const RomImage original = makeRom();
 };
 
@@ -536,6 +538,37 @@ TEST_F(Session, StepsStayWithinTheStatsRange) {
   EXPECT_EQ(stepFieldText("300", kByteStat, -1), "254");
   EXPECT_EQ(stepFieldText("65535", kWordStat, 10), "65535");
   EXPECT_EQ(stepFieldText("$10", kWordStat, 1), "17");
+}
+
+// Another seam than the system's (a port's, a test's): its state folder is where the points go,
+// and the list shows what undo then finds.
+class SeamOfItsOwn final : public ForwardingFileIo {
+ public:
+  explicit SeamOfItsOwn(std::string state)
+      : ForwardingFileIo(systemFileIo()), state_(std::move(state)) {}
+  std::string stateFolder() override { return state_; }
+
+ private:
+  std::string state_;
+};
+
+TEST(SessionSeam, TheRestorePointListComesThroughTheSeamTheSessionWasGiven) {
+  TempDir dir;
+  const std::string rom = dir.file("zentrax.nes").string();
+  writeFile(rom, makeRom());
+  SeamOfItsOwn io(dir.file("seam state").string());
+  RecordingDialogs dialogs;
+  EditorSession session{dialogs, {dir.file("program/").string(), std::nullopt}, io};
+  session.loadFile(rom);
+  EXPECT_EQ(session.historyLines(),
+            std::vector<std::string>{"none yet: each patch records one before it writes"});
+  session.setFieldText(kByteStat, "77");
+  ASSERT_EQ(session.patchRom(), ActionStatus::done);
+  ASSERT_FALSE(session.historyLines().empty());
+  EXPECT_EQ(session.historyLines()[0].rfind("point 1  ", 0), 0u) << session.historyLines()[0];
+  ASSERT_EQ(session.undoLastPatch(), ActionStatus::done);
+  EXPECT_TRUE(sameBytes(makeRom(), readFile(rom)));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("seam state")));
 }
 
 }  // namespace
