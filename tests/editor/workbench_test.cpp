@@ -177,13 +177,14 @@ TEST_F(Workbench, ThePanelListsEveryPendingEditAndTheFieldsShowIt) {
   EXPECT_EQ(qobject_cast<QPlainTextEdit*>(window.control(kPendingPanel))->toPlainText(), "");
 }
 
-TEST_F(Workbench, AfterAPatchNothingIsPendingThoughTheTypedTextStays) {
+TEST_F(Workbench, AfterAPatchEveryFieldShowsTheValueWritten) {
   load(rom());
   window.setText(kByteField, "300");
   clickPatch();
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kPatched});
   EXPECT_EQ(diskValue(kByteField), 44);
-  EXPECT_EQ(window.text(kByteField), "300");
+  EXPECT_EQ(window.text(kByteField), "44");
+  EXPECT_EQ(field(kByteField)->mark(), ValueField::Mark::none);
   EXPECT_TRUE(panel().isEmpty());
 }
 

@@ -58,6 +58,7 @@ ValueField::Mark markOf(FieldMark mark) {
     case FieldMark::edited:
       return ValueField::Mark::edited;
     case FieldMark::warning:
+    case FieldMark::conflict:
       return ValueField::Mark::warning;
     case FieldMark::none:
       break;

@@ -84,10 +84,11 @@ enum class ActionStatus {
 
 // How a value field is tinted.
 enum class FieldMark {
-  none,     // shows the loaded value, or nothing is loaded
-  edited,   // a patch writes another value than the loaded one
-  warning,  // what a patch writes is not what the text says (cut to the slot, text ignored,
-            // no number)
+  none,      // shows the loaded value, or nothing is loaded
+  edited,    // a patch writes another value than the loaded one
+  warning,   // what a patch writes is not what the text says (cut to the slot, text ignored,
+             // no number)
+  conflict,  // edited here while another program changed it on disk: no patch goes through
 };
 
 // What one value field shows.
@@ -95,6 +96,7 @@ struct FieldView {
   std::string text;  // UTF-8, as typed or as the session set it
   FieldMark mark = FieldMark::none;
   std::string toolTip;  // "ai_accel.car1.red, 0..65535", and what is written when it warns
+                        // or the conflict when there is one
 };
 
 // How a patch reads one field's text for its stat (the rules of FieldText::read).
