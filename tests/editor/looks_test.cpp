@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 
 #include "editor/qt/editor_window.h"
 #include "editor/qt/value_field.h"
@@ -102,6 +103,37 @@ TEST_F(Accessibility, AValueFieldIsNamedByItsStatAndLabelledByItsRow) {
   EXPECT_NE(std::find(pathLabels.begin(), pathLabels.end(), window.control(kPathLabel)),
             pathLabels.end());
   EXPECT_EQ(nameOf(window.control(kSavePatchButton)), "save patch as");
+}
+
+TEST_F(Accessibility, AValueFieldGivesItsValueAndTextAndTakesANewValue) {
+  const struct {
+    const char* text;
+    QVariant value;
+  } cases[] = {{"14523", 14523}, {"300", 300}, {"$1F", 31}, {"abc", QVariant()}, {"", QVariant()}};
+  auto* field = qobject_cast<ValueField*>(window.control(104));
+  ASSERT_NE(field, nullptr);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleValueInterface* value = accessible->valueInterface();
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(value->maximumValue().toLongLong(), 65535);
+  EXPECT_EQ(value->minimumValue().toLongLong(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    window.setText(104, QString::fromUtf8(c.text));
+    EXPECT_EQ(value->currentValue(), c.value);
+    EXPECT_EQ(text->characterCount(), static_cast<int>(std::strlen(c.text)));
+    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.text));
+  }
+  // A value set from outside is typed into the field, held to its range.
+  value->setCurrentValue(70000);
+  EXPECT_EQ(window.text(104), "65535");
+  value->setCurrentValue(17);
+  EXPECT_EQ(window.text(104), "17");
+  accessible->editableTextInterface()->replaceText(0, 2, "42");
+  EXPECT_EQ(window.text(104), "42");
 }
 
 TEST_F(Accessibility, AReadOnlyPanelShowsThatItHasTheFocus) {
