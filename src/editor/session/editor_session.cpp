@@ -356,7 +356,9 @@ ActionStatus EditorSession::Impl::loadFile(const FileName& chosen) {
   ActionStatus status = ActionStatus::done;
   RomImage bytes;
   FileIdentity identity;
-  const FileResult read = readWholeFile(path, bytes, io, kMaxRomFileSize, &identity);
+  // Opened alone: while another program has the file open, the load says "Cant read file".
+  const FileResult read =
+      readWholeFile(path, bytes, io, kMaxRomFileSize, &identity, OpenMode::readAlone);
   switch (read.status) {
     case FileStatus::ok:
       image = std::move(bytes);

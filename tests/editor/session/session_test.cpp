@@ -551,6 +551,20 @@ TEST_F(Session, AMessageNamesAScreenfulOfStatsAndThePanelQuotesAShortPrefix) {
   EXPECT_NE(panel[0].find("\u2026"), std::string::npos);
 }
 
+TEST_F(Session, ALoadWhileAnotherProgramHasTheFileOpenCannotReadIt) {
+  session.loadFile(rom());
+  // Another program reading it, sharing with other readers as a viewer would.
+  const OpenResult other = systemFileIo().openFile(rom(), Access::readShared);
+  ASSERT_TRUE(other.ok()) << other.message;
+  EXPECT_EQ(session.loadFile(rom()), ActionStatus::readFailed);
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back().title, "Error!");
+  EXPECT_EQ(dialogs.messages.back().text.rfind("Cant read file", 0), 0u)
+      << dialogs.messages.back().text;
+  systemFileIo().close(other.handle);
+  EXPECT_EQ(session.loadFile(rom()), ActionStatus::done);
+}
+
 TEST_F(Session, AFileFarLargerThanAnyDumpIsRefusedUnread) {
   session.loadFile(rom());
   // Sparse: no room on disk and no time to read, were it read.
