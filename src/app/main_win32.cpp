@@ -84,7 +84,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   {
     zentrax::win32::Dialogs dialogs;
-    zentrax::editor::EditorSession session(dialogs, {utf8FromWide(programFolder()), std::nullopt});
+    zentrax::editor::SessionOptions options;
+    options.programFolder = utf8FromWide(programFolder());
+    // The commands the messages suggest are typed into cmd here.
+    options.shell = zentrax::editor::CommandShell::cmd;
+    zentrax::editor::EditorSession session(dialogs, std::move(options));
     zentrax::win32::EditorWindow window;
     zentrax::win32::SessionWindow view(session, window);
     // A window that cannot be made ends the program silently.

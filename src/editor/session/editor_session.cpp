@@ -691,7 +691,7 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
     case UndoResult::Status::conflict:
       rereadLoaded();
       refreshHistory();
-      show(undoConflictMessage(undo, shownText(path)));
+      show(undoConflictMessage(undo, shownText(path), options.shell));
       return finish(ActionStatus::conflict);
     case UndoResult::Status::failed:
       rereadLoaded();
@@ -706,7 +706,7 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
     case UndoResult::Status::differentFile:
       rereadLoaded();
       refreshHistory();
-      show(differentFileMessage(undo, shownText(path)));
+      show(differentFileMessage(undo, shownText(path), options.shell));
       return finish(ActionStatus::fileChanged);
     case UndoResult::Status::undone:
       break;

@@ -157,12 +157,20 @@ class SessionObserver {
   ~SessionObserver() = default;
 };
 
+// The shell a command the messages suggest is quoted for: the one users of the system type into.
+enum class CommandShell {
+  posix,  // sh, bash, zsh: 'single quotes'
+  cmd,    // Windows' cmd (and PowerShell for a path): "double quotes"
+};
+
 struct SessionOptions {
   // The folder the open dialog starts in while the path field is empty: the program's own, with
   // its trailing separator.
   FileName programFolder;
   // Where restore points go; the environment's folder ($XDG_STATE_HOME/zentrax) when not given.
   std::optional<RestorePointStore> store;
+  // How the commands in messages are quoted; the Windows program says cmd.
+  CommandShell shell = CommandShell::posix;
 };
 
 class EditorSession {
@@ -267,7 +275,8 @@ std::string stepFieldText(const std::string& text, int stat, int steps);
 // The same for a field whose range is 0..max.
 std::string stepWithin(const std::string& text, std::uint32_t max, int steps);
 
-// Shell quoting of one word for a POSIX shell: 'it'\''s' style, bare when it needs none.
-std::string shellQuoted(const std::string& word);
+// One word of a command as a shell takes it, bare when it needs no quotes: for a POSIX shell
+// 'it'\''s' style; for cmd in double quotes, which no Windows file name holds.
+std::string shellQuoted(const std::string& word, CommandShell shell = CommandShell::posix);
 
 }  // namespace zentrax::editor

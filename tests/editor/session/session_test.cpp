@@ -601,9 +601,36 @@ TEST_F(Session, TheCommandToForceAnUndoIsQuotedForAShell) {
       text.find("zentrax-stats undo '" + dir.path().string() + "/it'\\''s a rom.nes' --force"),
       std::string::npos)
       << text;
-  EXPECT_EQ(shellQuoted("plain/name.nes"), "plain/name.nes");
-  EXPECT_EQ(shellQuoted(""), "''");
-  EXPECT_EQ(shellQuoted("$HOME `x` \"y\""), "'$HOME `x` \"y\"'");
+}
+
+TEST(ShellQuoted, QuotesAWordForTheShellOfItsSystem) {
+  using enum CommandShell;
+  const struct {
+    CommandShell shell;
+    const char* word;
+    const char* quoted;
+  } cases[] = {
+      {posix, "plain/name.nes", "plain/name.nes"},
+      {posix, "", "''"},
+      {posix, "a b.nes", "'a b.nes'"},
+      {posix, "it's.nes", "'it'\\''s.nes'"},
+      {posix, "$HOME `x` \"y\"", "'$HOME `x` \"y\"'"},
+      {cmd, "C:\\roms\\zentrax.nes", "C:\\roms\\zentrax.nes"},
+      {cmd, "", "\"\""},
+      {cmd, "C:\\my roms\\zentrax.nes", "\"C:\\my roms\\zentrax.nes\""},
+      {cmd, "C:\\100%\\it's.nes", "\"C:\\100%\\it's.nes\""},
+      {cmd, "C:\\a&b,c;d=e\\$E0.nes", "\"C:\\a&b,c;d=e\\$E0.nes\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(shellQuoted(c.word, c.shell), c.quoted);
+  }
+  // The hint of a refused undo uses the session's shell.
+  UndoResult undo;
+  undo.undonePoint = 3;
+  EXPECT_NE(differentFileMessage(undo, "C:\\my roms\\z.nes", cmd)
+                .text.find("zentrax-stats undo \"C:\\my roms\\z.nes\" --force"),
+            std::string::npos);
 }
 
 // An IPS patch that sets one stat, changes three bytes elsewhere (one in the header) and grows
