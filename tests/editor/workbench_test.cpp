@@ -399,6 +399,25 @@ TEST(WidgetDialogs, MessageBoxesAreWideEnoughForTheirTitle) {
   EXPECT_GE(width, messageBoxWidthFor(title));
 }
 
+TEST(WidgetDialogs, ALongPathInAMessageWrapsInsideTheScreen) {
+  const QString path = QStringLiteral("/home/modder") +
+                       QString("/a-rather-long-folder").repeated(15) +
+                       QStringLiteral("/zentrax.nes");
+  const QString text = QStringLiteral("the file changed: ") + path;
+  // Only a word too long for a line gets its break points; the text reads the same.
+  EXPECT_EQ(wrappableText("short /a/b.nes"), "short /a/b.nes");
+  const QString wrappable = wrappableText(text);
+  EXPECT_GT(wrappable.count(QChar(0x200B)), 10);
+  EXPECT_EQ(QString(wrappable).remove(QChar(0x200B)), text);
+
+  WidgetDialogs dialogs;
+  int width = 0;
+  whileModal([&](QWidget* box) { width = box->sizeHint().width(); });
+  dialogs.showMessage({"error", text.toStdString()});
+  EXPECT_GT(width, 0);
+  EXPECT_LT(width, QFontMetrics(QApplication::font()).horizontalAdvance(path) / 2);
+}
+
 TEST(WidgetDialogs, FileDialogsLeaveNoSettingsInTheUsersConfiguration) {
   const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
   ASSERT_FALSE(config.isEmpty());
