@@ -1,8 +1,10 @@
 // The editor's behaviour through its session alone, with no toolkit and no window: each action
 // from each state, what it writes and what the session shows afterwards.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <deque>
@@ -565,6 +567,9 @@ TEST_F(Session, ALoadWhileAnotherProgramHasTheFileOpenCannotReadIt) {
   EXPECT_EQ(session.loadFile(rom()), ActionStatus::done);
 }
 
+// POSIX only: a sparse file of 8 GiB, a name that is not UTF-8, and the POSIX shell's quoting of
+// a POSIX path.
+#ifndef _WIN32
 TEST_F(Session, AFileFarLargerThanAnyDumpIsRefusedUnread) {
   session.loadFile(rom());
   // Sparse: no room on disk and no time to read, were it read.
@@ -602,6 +607,8 @@ TEST_F(Session, TheCommandToForceAnUndoIsQuotedForAShell) {
       std::string::npos)
       << text;
 }
+
+#endif  // POSIX only
 
 TEST(ShellQuoted, QuotesAWordForTheShellOfItsSystem) {
   using enum CommandShell;
@@ -685,6 +692,8 @@ TEST_F(Session, AnImportedPatchIsPreviewedAsPendingEditsAndWrittenOnlyByPatchRom
   EXPECT_EQ(session.fieldText(kByteStat), "66");
 }
 
+// POSIX only: files made with POSIX's owners and modes.
+#ifndef _WIN32
 // The save dialogs' targets: what may be written, and what never.
 TEST_F(Session, OutputTargetsOfTheSaveDialogs) {
   session.loadFile(rom());
@@ -767,6 +776,8 @@ TEST_F(Session, OutputTargetsOfTheSaveDialogs) {
   EXPECT_EQ(session.exportStats(), ActionStatus::outputFailed);
   EXPECT_TRUE(sameBytes(original, readFile(file("moved.nes"))));
 }
+
+#endif  // POSIX only
 
 TEST_F(Session, StepsStayWithinTheStatsRange) {
   EXPECT_EQ(stepFieldText("abc", kByteStat, 1), "1");
