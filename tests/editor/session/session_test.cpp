@@ -567,6 +567,68 @@ TEST_F(Session, ALoadWhileAnotherProgramHasTheFileOpenCannotReadIt) {
   EXPECT_EQ(session.loadFile(rom()), ActionStatus::done);
 }
 
+// The window's fixed texts, word for word, as every window shows them.
+TEST(FixedTexts, EachActionSaysWhatItsWindowHasAlwaysSaid) {
+  const struct {
+    const char* name;
+    std::function<ActionStatus(World&)> act;
+    Message said;
+  } cases[] = {
+      {"patch before any load",
+       [](World& t) { return t.session.patchRom(); },
+       {"error", "you didnt set path to rom file, or file size of rom is 0bytes"}},
+      {"load of a missing file",
+       [](World& t) { return t.session.loadFile(t.file("none.nes")); },
+       {"Error!", "Cant read file"}},
+      {"load of an empty file",
+       [](World& t) {
+         writeFile(t.file("empty.nes"), {});
+         return t.session.loadFile(t.file("empty.nes"));
+       },
+       {"Error!", "Rom file is empty (0 bytes)"}},
+      {"load of another image",
+       [](World& t) {
+         writeFile(t.file("other.nes"), makeUnknownRom());
+         return t.session.loadFile(t.file("other.nes"));
+       },
+       {"Error!", "Unknown ROM"}},
+      {"patch while another program reads the file",
+       [](World& t) {
+         t.session.loadFile(t.rom());
+         t.session.setFieldText(kByteStat, "77");
+         const OpenResult other = systemFileIo().openFile(t.rom(), Access::readShared);
+         const ActionStatus status = t.session.patchRom();
+         systemFileIo().close(other.handle);
+         return status;
+       },
+       {"error", "cant open rom file. file is bussy or not exists"}},
+      {"patch",
+       [](World& t) {
+         t.session.loadFile(t.rom());
+         t.session.setFieldText(kByteStat, "77");
+         return t.session.patchRom();
+       },
+       {"attention", "rom patched"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World t;
+    c.act(t);
+    ASSERT_FALSE(t.dialogs.messages.empty());
+    const Message& said = t.dialogs.messages.back();
+    EXPECT_EQ(said.title, c.said.title);
+    // The system's reason may follow on a line of its own.
+    EXPECT_EQ(said.text.substr(0, said.text.find('\n')), c.said.text);
+  }
+  World t;
+  t.session.load();
+  ASSERT_EQ(t.dialogs.asked.size(), 1u);
+  const FileDialogSetup& open = t.dialogs.asked[0];
+  EXPECT_EQ(open.title, "set path to Zentrax Nes rom file");
+  EXPECT_EQ(open.filterName, "rom file (*.nes)");
+  EXPECT_EQ(open.patterns, std::vector<std::string>{"*.nes"});
+}
+
 // POSIX only: a sparse file of 8 GiB, a name that is not UTF-8, and the POSIX shell's quoting of
 // a POSIX path.
 #ifndef _WIN32
