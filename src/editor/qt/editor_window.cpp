@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
@@ -89,6 +90,20 @@ void showPanelFocus(QPlainTextEdit* panel, bool focused) {
 
 }  // namespace
 
+QRect windowPlace(const QRect& available, const QSize& layout) {
+  if (available.isEmpty()) return {QPoint(0, 0), layout};
+  // What the window manager's frame takes around the client area, before it is known.
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 48;
+  const QSize room = available.size() - QSize(kFrameWidth, kFrameHeight);
+  if (layout.width() <= room.width() && layout.height() <= room.height()) {
+    return {available.center() - QPoint(layout.width() / 2, layout.height() / 2), layout};
+  }
+  // Too large for the screen (a scale factor of 2, a small screen): caption at the top left,
+  // and the client area scrolls over the layout.
+  return {available.topLeft(), layout.boundedTo(room)};
+}
+
 EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -97,8 +112,15 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
   session_.setObserver(this);
   setWindowTitle(toQString(kWindowTitle));
   setWindowIcon(programIcon());
-  setFixedSize(kWindowWidth, kWindowHeight);
+  // The controls stand on a canvas of the layout's size; the window shows it whole where the
+  // screen holds it, else scrolls over it (see centreOnScreen).
+  scroller_ = new QScrollArea(this);
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setFocusPolicy(Qt::NoFocus);
+  canvas_ = new QWidget;
+  canvas_->setFixedSize(kWindowWidth, kWindowHeight);
   createControls();
+  scroller_->setWidget(canvas_);
   // Accessible names are for assistive technology alone, and naming every control creates an
   // accessible object for each: not done at start-up unless one is listening.
   if (QAccessible::isActive()) {
@@ -135,7 +157,7 @@ void EditorWindow::createControls() {
     QWidget* widget = nullptr;
     switch (def.kind) {
       case ControlKind::label: {
-        auto* label = new QLabel(toQString(def.text), this);
+        auto* label = new QLabel(toQString(def.text), canvas_);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
@@ -145,7 +167,7 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::pathField: {
-        pathField_ = new QLineEdit(this);
+        pathField_ = new QLineEdit(canvas_);
         pathField_->setReadOnly(true);
         pathField_->setAcceptDrops(false);
         // Read-only shows: the background of the window rather than of a text to edit.
@@ -156,7 +178,7 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::panel: {
-        auto* panel = new QPlainTextEdit(this);
+        auto* panel = new QPlainTextEdit(canvas_);
         panel->setReadOnly(true);
         panel->setAcceptDrops(false);
         panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -169,7 +191,7 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::button: {
-        auto* button = new QPushButton(toQString(def.text), this);
+        auto* button = new QPushButton(toQString(def.text), canvas_);
         button->setAutoDefault(false);
         // Enter and Return press a focused button as Space does.
         button->installEventFilter(this);
@@ -185,7 +207,7 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::valueField: {
-        auto* field = new ValueField(this);
+        auto* field = new ValueField(canvas_);
         const int stat = statSlotIndex(def.id);
         field->setMaximum(slotMax(stat));
         field->setToolTip(toQString(fieldToolTip(stat, {})));
@@ -366,10 +388,12 @@ QStringList EditorWindow::historyShown() const {
 }
 
 void EditorWindow::centreOnScreen() {
-  if (const QScreen* screen = this->screen()) {
-    const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(width() / 2, height() / 2));
-  }
+  const QScreen* screen = this->screen();
+  const QRect place = windowPlace(screen != nullptr ? screen->availableGeometry() : QRect(),
+                                  QSize(kWindowWidth, kWindowHeight));
+  setFixedSize(place.size());
+  scroller_->setGeometry(rect());
+  move(place.topLeft());
 }
 
 void EditorWindow::focusOutEvent(QFocusEvent* event) {
@@ -400,7 +424,7 @@ QWidget* EditorWindow::control(ControlId id) const {
 
 ControlId EditorWindow::controlId(const QWidget* widget) const {
   for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
-    if (widget->parentWidget() != this) continue;
+    if (widget->parentWidget() != canvas_) continue;
     for (const ControlDef& def : controlTable()) {
       if (control(def.id) == widget) return def.id;
     }
