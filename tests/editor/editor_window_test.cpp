@@ -311,7 +311,7 @@ TEST(LargestFittingFont, JudgesEverySizeInOneFontAndLoadsOnlyTheOneChosen) {
 }
 
 TEST(LabelFont, BothHeadersFitTheirColumns) {
-  const QFont font = labelFont(QFont());
+  const QFont font = headerFont(QFont());
   EXPECT_TRUE(headerFitsColumns(kMotorHeader, font));
   EXPECT_TRUE(headerFitsColumns(kTireHeader, font));
   EXPECT_FALSE(headerFitsColumns(kPathField, font));

@@ -5,11 +5,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <cstring>
 
 #include "editor/qt/editor_window.h"
@@ -206,6 +208,17 @@ TEST(LargeSystemFont, NoButtonOrPathTextIsClippedAndTheGeometryStays) {
       }
       EXPECT_LE(metrics.height(), def.h - 4);
     }
+    // The panels wrap and scroll: the system's font whole. The labels take the largest size at
+    // which they stay in their places, which the headers' columns do not hold back.
+    EXPECT_EQ(window.control(kPendingPanel)->font(), large);
+    EXPECT_EQ(window.control(kHistoryList)->font(), large);
+    const int header = QFontInfo(window.control(kMotorHeader)->font()).pixelSize();
+    const int row = QFontInfo(window.control(26)->font()).pixelSize();
+    const int title = QFontInfo(window.control(kPathLabel)->font()).pixelSize();
+    const int path = QFontInfo(window.control(kPathField)->font()).pixelSize();
+    EXPECT_GE(row, header);
+    EXPECT_GT(title, row);
+    EXPECT_EQ(window.control(kPendingTitle)->font(), window.control(kPathLabel)->font());
   }
   QApplication::setFont(before);
 }

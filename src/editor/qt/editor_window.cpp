@@ -150,7 +150,9 @@ void EditorWindow::accessibilityActiveChanged(bool active) {
 
 void EditorWindow::createControls() {
   // Each font is fitted once and serves every control that shares it.
-  const QFont labels = labelFont(font());
+  const QFont labels = labelFont(font(), false);
+  const QFont titles = labelFont(font(), true);
+  const QFont headers = headerFont(font());
   std::optional<QFont> byteFont;
   std::optional<QFont> wordFont;
   for (const ControlDef& def : controlTable()) {
@@ -161,7 +163,9 @@ void EditorWindow::createControls() {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
-        label->setFont(labels);
+        label->setFont(def.id == kMotorHeader || def.id == kTireHeader ? headers
+                       : isTitleLabel(def.id)                          ? titles
+                                                                       : labels);
         labels_.emplace_back(def.id, label);
         widget = label;
         break;
@@ -181,8 +185,8 @@ void EditorWindow::createControls() {
         auto* panel = new QPlainTextEdit(canvas_);
         panel->setReadOnly(true);
         panel->setAcceptDrops(false);
+        // The system's font: the panel wraps its lines and scrolls, so any size fits.
         panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        panel->setFont(labels);
         // Read-only, yet it takes the focus so that its lines can be read and scrolled; the
         // frame shows when it has it.
         panel->installEventFilter(this);
