@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <cstdio>
 #include <cstring>
 
 #include "editor/qt/editor_window.h"
@@ -217,6 +216,7 @@ TEST(LargeSystemFont, NoButtonOrPathTextIsClippedAndTheGeometryStays) {
     const int title = QFontInfo(window.control(kPathLabel)->font()).pixelSize();
     const int path = QFontInfo(window.control(kPathField)->font()).pixelSize();
     EXPECT_GE(row, header);
+    EXPECT_GT(path, row);
     EXPECT_GT(title, row);
     EXPECT_EQ(window.control(kPendingTitle)->font(), window.control(kPathLabel)->font());
   }
