@@ -60,9 +60,10 @@ def inside(editor, make_rom, work):
         if os.path.exists(launcher):
             subprocess.Popen([launcher, "--launch-immediately"])
             break
-    rom = os.path.join(work, "zentrax.nes")
+    # Named like one of Qt's own options: after "--" it is the editor's file all the same.
+    rom = os.path.join(work, "-reverse")
     subprocess.check_call([make_rom, rom])
-    app_process = subprocess.Popen([editor, rom])
+    app_process = subprocess.Popen([editor, "--", "-reverse"], cwd=work)
     failures = []
     try:
         app = None
@@ -129,6 +130,9 @@ def checks(app, rom, failures):
             failures.append(f"{name}: set to {wanted}, reads {text_of(field)!r}")
         if value.currentValue != wanted:
             failures.append(f"{name}: set to {wanted}, value {value.currentValue}")
+    path = find(app, "path to rom file", pyatspi.ROLE_TEXT)
+    if path is None or text_of(path) != rom:
+        failures.append(f"the path field reads {text_of(path) if path else None!r}, not {rom!r}")
     panel = find(app, "pending edits")
     if panel is None:
         failures.append("no pending-edits panel")
