@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/session/editor_command_line.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <clocale>
 
-#include "editor/qt/widget_dialogs.h"
+#include "editor/qt/dialogs.h"
 
 int main(int argc, char** argv) {
   // Run headless also when started by hand rather than through CTest.

@@ -13,9 +13,9 @@
 #include <QTest>
 #include <cstring>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
 #include "editor/qt/value_field.h"
-#include "editor/qt/widget_dialogs.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
 

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "document/stats_document.h"
+#include "editor/qt/dialogs.h"
 #include "editor/qt/value_field.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/session/editor_session.h"
 #include "editor/session/session_messages.h"
 #include "editor_fixture.h"

@@ -18,9 +18,9 @@
 #include <QUrl>
 #include <optional>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/font_fit.h"
 #include "editor/qt/value_field.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/qt/window_icon.h"
 
 namespace zentrax::editor {

@@ -1,4 +1,4 @@
-#include "editor/qt/widget_dialogs.h"
+#include "editor/qt/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
