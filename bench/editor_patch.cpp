@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/session/controls.h"
 
 namespace {

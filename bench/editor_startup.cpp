@@ -1,8 +1,8 @@
 // The editor as its main() starts it, reporting when it is ready for the user.
 #include <QApplication>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
-#include "editor/qt/widget_dialogs.h"
 #include "startup_probe.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,11 @@
 # The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with the README
 # and the licence (cpack in build-windows). The programs need no DLL: they are linked statically.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
-set(packaged_documents README.md)
+# A README written for Windows users, with Windows' line ends (the project's README.md is the
+# developers' and the Linux users' guide).
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in
+               ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+set(packaged_documents README.txt)
 foreach(program zentrax-stats zentrax-editor)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION .)

@@ -1,23 +1,22 @@
 // The editor's entry: one window, then Qt's event loop until the window is closed.
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/session/editor_command_line.h"
 
 namespace {
 
-using zentrax::editor::EditorOption;
 using zentrax::editor::kEditorProgram;
 
 QtMessageHandler defaultHandler = nullptr;
@@ -33,29 +32,6 @@ void endOnFatal(QtMsgType type, const QMessageLogContext& context, const QString
   const QString firstLine = message.trimmed().section(QLatin1Char('\n'), 0, 0);
   std::fprintf(stderr, "%s: cannot open a window: %s\n", kEditorProgram, qPrintable(firstLine));
   std::_Exit(1);
-}
-
-std::optional<EditorOption> optionNamed(std::string_view arg) {
-  for (const auto& option : zentrax::editor::kEditorOptions) {
-    if (arg == option.shortName || arg == option.longName) return option.option;
-  }
-  return std::nullopt;
-}
-
-void printHelp() {
-  using namespace zentrax::editor;
-  std::printf("Usage: %s [OPTION] [%s]\n%s\n\nOptions:\n", kEditorProgram, kEditorFileArgument,
-              kEditorDescription);
-  for (const auto& option : kEditorOptions) {
-    const std::string names = std::string(option.shortName) + ", " + option.longName;
-    std::printf("  %-16s%s\n", names.c_str(), option.description);
-  }
-  std::printf("\nArguments:\n  %-16s%s\n\nExit status:", kEditorFileArgument, kEditorFileHelp);
-  for (std::size_t i = 0; i < kEditorExitStatuses.size(); ++i) {
-    std::printf("%s %d %s", i == 0 ? "" : ",", kEditorExitStatuses[i].status,
-                kEditorExitStatuses[i].meaning);
-  }
-  std::printf(".\n");
 }
 
 bool isSet(const char* name) {
@@ -84,16 +60,8 @@ std::string missingDisplay(int argc, char** argv) {
   return {};
 }
 
-// The argument Qt read as the file, as the bytes the command line gave, made absolute: a name
-// that is not UTF-8 survives.
-std::string commandLineFile(int argc, char** argv, const QString& file) {
-  std::string bytes = QFile::encodeName(file).toStdString();
-  for (int i = argc - 1; i > 0; --i) {
-    if (QFile::decodeName(argv[i]) == file) {
-      bytes = argv[i];
-      break;
-    }
-  }
+// The file named on the command line, made absolute: a name that is not UTF-8 survives.
+std::string absoluteFile(const std::string& bytes) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(bytes, error);
   return error ? bytes : absolute.lexically_normal().string();
@@ -102,19 +70,20 @@ std::string commandLineFile(int argc, char** argv, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  using zentrax::editor::EditorRequest;
+  // The words after "--" are the editor's alone: Qt never sees them, so that a file named like
+  // one of Qt's options (-reverse) loads when given after "--".
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const auto dash = std::find(args.begin(), args.end(), std::string("--"));
   // --help and --version are answered before Qt starts, so they work without a display.
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--") == 0) break;
-    const std::optional<EditorOption> option = optionNamed(argv[i]);
-    if (!option) continue;
-    switch (*option) {
-      case EditorOption::help:
-        printHelp();
-        return 0;
-      case EditorOption::version:
-        std::printf("%s %s\n", kEditorProgram, ZENTRAX_VERSION);
-        return 0;
-    }
+  EditorRequest request = zentrax::editor::parseEditorArguments({args.begin(), dash});
+  if (request.kind == EditorRequest::Kind::help) {
+    std::fputs(zentrax::editor::editorHelp().c_str(), stdout);
+    return 0;
+  }
+  if (request.kind == EditorRequest::Kind::version) {
+    std::printf("%s %s\n", kEditorProgram, ZENTRAX_VERSION);
+    return 0;
   }
   if (const std::string missing = missingDisplay(argc, argv); !missing.empty()) {
     std::fprintf(stderr, "%s: no display to show the window on (%s); try --help\n", kEditorProgram,
@@ -123,27 +92,20 @@ int main(int argc, char** argv) {
   }
 
   defaultHandler = qInstallMessageHandler(endOnFatal);
-  QApplication app(argc, argv);
+  // Qt takes its own options (-platform, -style) out of what comes before "--".
+  static std::vector<char*> qtArgs;
+  qtArgs.push_back(argv[0]);
+  for (auto it = args.begin(); it != dash; ++it) qtArgs.push_back(it->data());
+  qtArgs.push_back(nullptr);
+  static int qtCount = static_cast<int>(qtArgs.size()) - 1;
+  QApplication app(qtCount, qtArgs.data());
   zentrax::editor::keepSettingsOutOfTheUsersConfiguration();
 
-  // Qt has taken its own options (-platform, -style) out of the arguments by now.
-  QStringList files;
-  bool optionsEnd = false;
-  const QStringList args = app.arguments();
-  for (qsizetype i = 1; i < args.size(); ++i) {
-    const QString& arg = args[i];
-    if (!optionsEnd && arg == QStringLiteral("--")) {
-      optionsEnd = true;
-    } else if (!optionsEnd && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
-      std::fprintf(stderr, "%s: unknown option %s (see --help)\n", kEditorProgram, qPrintable(arg));
-      return 2;
-    } else {
-      files.append(arg);
-    }
-  }
-  if (files.size() > 1) {
-    std::fprintf(stderr, "%s: give at most one %s\n", kEditorProgram,
-                 zentrax::editor::kEditorFileArgument);
+  std::vector<std::string> left(qtArgs.begin() + 1, qtArgs.begin() + qtCount);
+  left.insert(left.end(), dash, args.end());
+  request = zentrax::editor::parseEditorArguments(left);
+  if (request.kind == EditorRequest::Kind::usage) {
+    std::fprintf(stderr, "%s: %s\n", kEditorProgram, request.problem.c_str());
     return 2;
   }
 
@@ -151,10 +113,10 @@ int main(int argc, char** argv) {
   zentrax::editor::EditorWindow window(dialogs, zentrax::systemFileIo());
   dialogs.setParentWindow(&window);
   window.show();
-  if (!files.isEmpty()) {
+  if (request.file) {
     // Once the loop runs, so that the load's messages stand over the shown window. The path field
     // shows the full path, as the dialog would give it.
-    const std::string path = commandLineFile(argc, argv, files.front());
+    const std::string path = absoluteFile(*request.file);
     QTimer::singleShot(0, &window, [&window, path] { window.loadFile(path); });
   }
   app.exec();

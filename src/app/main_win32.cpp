@@ -7,15 +7,22 @@
 #include <objbase.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "editor/session/editor_command_line.h"
 #include "editor/session/editor_session.h"
 #include "editor/win32/dialogs.h"
 #include "editor/win32/editor_window.h"
 #include "editor/win32/session_window.h"
 #include "io/windows/wide_text.h"
+#include "version.h"
+
+#define ZENTRAX_WIDEN2(text) L##text
+#define ZENTRAX_WIDEN(text) ZENTRAX_WIDEN2(text)
+#define ZENTRAX_VERSION_WIDE ZENTRAX_WIDEN(ZENTRAX_VERSION_STRING)
 
 namespace {
 
@@ -35,6 +42,16 @@ void tellConsole(std::wstring_view text) {
     const std::string utf8 = utf8FromWide(text);
     WriteFile(out, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
   }
+}
+
+// Text for a console: each line ends in CR LF.
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 // The full path of the program's own folder, with its trailing separator.
@@ -59,21 +76,29 @@ std::wstring fullPath(const std::wstring& path) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::wstring> files;
+  std::vector<std::string> args;
   for (int i = 1; i < count; ++i) {
     const std::wstring_view argument = arguments[i];
-    if (argument == L"--help" || argument == L"-h" || argument == L"/?") {
-      tellConsole(
-          L"Usage: zentrax-editor [FILE]\r\nEdit the car stats of a Zentrax .nes image.\r\n"
-          L"FILE: the .nes file to load at start, as \"view\" would.\r\n");
-      return 0;
-    }
-    files.emplace_back(argument);
+    // Windows' own way of asking for help, before "--".
+    const bool ended = std::find(args.begin(), args.end(), "--") != args.end();
+    args.push_back(!ended && argument == L"/?" ? std::string("--help") : utf8FromWide(argument));
   }
   LocalFree(arguments);
-  if (files.size() > 1) {
-    tellConsole(L"zentrax-editor: give at most one FILE\r\n");
-    return 2;
+  using zentrax::editor::EditorRequest;
+  const EditorRequest request = zentrax::editor::parseEditorArguments(args);
+  switch (request.kind) {
+    case EditorRequest::Kind::help:
+      tellConsole(zentrax::wideFromUtf8(crlf(zentrax::editor::editorHelp())));
+      return 0;
+    case EditorRequest::Kind::version:
+      tellConsole(L"zentrax-editor " ZENTRAX_VERSION_WIDE L"\r\n");
+      return 0;
+    case EditorRequest::Kind::usage:
+      tellConsole(zentrax::wideFromUtf8(std::string(zentrax::editor::kEditorProgram) + ": " +
+                                        request.problem + "\r\n"));
+      return 2;
+    case EditorRequest::Kind::run:
+      break;
   }
 
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
@@ -84,7 +109,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
 
   {
     zentrax::win32::Dialogs dialogs;
-    zentrax::editor::EditorSession session(dialogs, {utf8FromWide(programFolder()), std::nullopt},
+    zentrax::editor::SessionOptions options;
+    options.programFolder = utf8FromWide(programFolder());
+    // The commands the messages suggest are typed into cmd here.
+    options.shell = zentrax::editor::CommandShell::cmd;
+    zentrax::editor::EditorSession session(dialogs, std::move(options),
                                            zentrax::systemFileIo());
     zentrax::win32::EditorWindow window;
     zentrax::win32::SessionWindow view(session, window);
@@ -93,7 +122,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
       dialogs.setOwner(window.handle());
       view.showAll();
       window.show(showCommand);
-      if (!files.empty()) session.loadFile(utf8FromWide(fullPath(files.front())));
+      if (request.file)
+        session.loadFile(utf8FromWide(fullPath(zentrax::wideFromUtf8(*request.file))));
       window.run();
     }
   }

@@ -111,6 +111,7 @@ struct TransferResult : IoResult {
 // opener that takes one (this program's tools, the editor).
 enum class Access {
   readShared,          // read only; shared with other readers; busy while a writer holds it
+  readExclusive,       // read only; busy while any other reader or writer holds it
   readWriteExclusive,  // read and write; busy while any other reader or writer holds it
 };
 

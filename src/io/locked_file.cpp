@@ -29,7 +29,9 @@ LockedFile::~LockedFile() {
 FileResult LockedFile::open(const std::string& path, OpenMode mode) {
   if (file_.valid()) return failedWith(FileStatus::openFailed, io_.failure(IoError::busy));
   const OpenResult opened =
-      io_.openFile(path, mode == OpenMode::read ? Access::readShared : Access::readWriteExclusive);
+      io_.openFile(path, mode == OpenMode::read        ? Access::readShared
+                         : mode == OpenMode::readAlone ? Access::readExclusive
+                                                       : Access::readWriteExclusive);
   if (!opened.ok()) return failedWith(openStatus(opened.error), opened);
   file_ = opened.handle;
   const InfoResult status = io_.info(file_);
@@ -108,9 +110,9 @@ bool isNonEmptyFile(const std::string& path, FileIo& io) {
 }
 
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
-                         std::uint64_t limit, FileIdentity* identity) {
+                         std::uint64_t limit, FileIdentity* identity, OpenMode mode) {
   LockedFile file(io);
-  if (FileResult opened = file.open(path, OpenMode::read); !opened.ok()) return opened;
+  if (FileResult opened = file.open(path, mode); !opened.ok()) return opened;
   if (identity != nullptr) *identity = file.identity();
   const std::uint64_t length = file.size();
   if (length == 0) return {FileStatus::empty};

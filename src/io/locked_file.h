@@ -76,6 +76,8 @@ bool isNonEmptyFile(const std::string& path, FileIo& io);
 
 enum class OpenMode {
   read,       // existing file, read only, under a shared lock: readers do not keep off readers
+  readAlone,  // existing file, read only, busy while any other program has it open (Windows) or
+              // locked (POSIX, where only a lock tells)
   readWrite,  // existing file, read and write, under an exclusive lock; never created
 };
 
@@ -118,10 +120,11 @@ FileResult writeAll(FileIo& io, FileHandle file, std::span<const std::uint8_t> b
 // a length that reads negative in 32 bits is never loaded.
 inline constexpr std::uint64_t kMaxImageSize = 0x7FFFFFFF;
 
-// Reads the whole file into bytes, under a shared lock. bytes is replaced only on success;
-// an empty file is `empty`, one larger than limit `tooLarge` (unread). When identity is given,
-// it receives the identity of the file opened, once it is open.
+// Reads the whole file into bytes, under a shared lock (or opened as mode says). bytes is
+// replaced only on success; an empty file is `empty`, one larger than limit `tooLarge` (unread).
+// When identity is given, it receives the identity of the file opened, once it is open.
 FileResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, FileIo& io,
-                         std::uint64_t limit = kMaxImageSize, FileIdentity* identity = nullptr);
+                         std::uint64_t limit = kMaxImageSize, FileIdentity* identity = nullptr,
+                         OpenMode mode = OpenMode::read);
 
 }  // namespace zentrax

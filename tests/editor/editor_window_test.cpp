@@ -35,6 +35,26 @@ struct ShownWindow : ::testing::Test {
   }
 };
 
+TEST(WindowPlace, TheWholeLayoutCentredWhereItFitsElseOnScreenAndScrolled) {
+  const QSize layout(1000, 700);
+  const struct {
+    const char* name;
+    QRect available;
+    QRect place;
+  } cases[] = {
+      {"a desktop", {0, 0, 1920, 1040}, {459, 169, 1000, 700}},
+      {"a second screen", {1920, 0, 1280, 1024}, {2059, 161, 1000, 700}},
+      // 1280 x 1024 at a scale factor of 2, less a panel.
+      {"scaled twice", {0, 0, 640, 500}, {0, 0, 624, 452}},
+      {"too narrow only", {0, 30, 900, 1000}, {0, 30, 884, 700}},
+      {"no screen", {}, {0, 0, 1000, 700}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(windowPlace(c.available, layout), c.place);
+  }
+}
+
 TEST_F(ShownWindow, IsFixedAtItsSizeWithoutMaximise) {
   EXPECT_EQ(window.windowTitle(), "Zentrax stats editor");
   EXPECT_EQ(window.size(), QSize(1000, 700));
@@ -291,7 +311,7 @@ TEST(LargestFittingFont, JudgesEverySizeInOneFontAndLoadsOnlyTheOneChosen) {
 }
 
 TEST(LabelFont, BothHeadersFitTheirColumns) {
-  const QFont font = labelFont(QFont());
+  const QFont font = headerFont(QFont());
   EXPECT_TRUE(headerFitsColumns(kMotorHeader, font));
   EXPECT_TRUE(headerFitsColumns(kTireHeader, font));
   EXPECT_FALSE(headerFitsColumns(kPathField, font));

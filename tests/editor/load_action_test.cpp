@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "editor/qt/widget_dialogs.h"
+#include "editor/qt/dialogs.h"
 #include "editor_fixture.h"
 
 namespace zentrax::editor::test {

@@ -5,15 +5,17 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
 #include "editor/qt/value_field.h"
-#include "editor/qt/widget_dialogs.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
 
@@ -104,6 +106,37 @@ TEST_F(Accessibility, AValueFieldIsNamedByItsStatAndLabelledByItsRow) {
   EXPECT_EQ(nameOf(window.control(kSavePatchButton)), "save patch as");
 }
 
+TEST_F(Accessibility, AValueFieldGivesItsValueAndTextAndTakesANewValue) {
+  const struct {
+    const char* text;
+    QVariant value;
+  } cases[] = {{"14523", 14523}, {"300", 300}, {"$1F", 31}, {"abc", QVariant()}, {"", QVariant()}};
+  auto* field = qobject_cast<ValueField*>(window.control(104));
+  ASSERT_NE(field, nullptr);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+  ASSERT_NE(accessible, nullptr);
+  QAccessibleValueInterface* value = accessible->valueInterface();
+  QAccessibleTextInterface* text = accessible->textInterface();
+  ASSERT_NE(value, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(value->maximumValue().toLongLong(), 65535);
+  EXPECT_EQ(value->minimumValue().toLongLong(), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    window.setText(104, QString::fromUtf8(c.text));
+    EXPECT_EQ(value->currentValue(), c.value);
+    EXPECT_EQ(text->characterCount(), static_cast<int>(std::strlen(c.text)));
+    EXPECT_EQ(text->text(0, text->characterCount()), QString::fromUtf8(c.text));
+  }
+  // A value set from outside is typed into the field, held to its range.
+  value->setCurrentValue(70000);
+  EXPECT_EQ(window.text(104), "65535");
+  value->setCurrentValue(17);
+  EXPECT_EQ(window.text(104), "17");
+  accessible->editableTextInterface()->replaceText(0, 2, "42");
+  EXPECT_EQ(window.text(104), "42");
+}
+
 TEST_F(Accessibility, AReadOnlyPanelShowsThatItHasTheFocus) {
   window.show();
   window.activateWindow();
@@ -174,6 +207,18 @@ TEST(LargeSystemFont, NoButtonOrPathTextIsClippedAndTheGeometryStays) {
       }
       EXPECT_LE(metrics.height(), def.h - 4);
     }
+    // The panels wrap and scroll: the system's font whole. The labels take the largest size at
+    // which they stay in their places, which the headers' columns do not hold back.
+    EXPECT_EQ(window.control(kPendingPanel)->font(), large);
+    EXPECT_EQ(window.control(kHistoryList)->font(), large);
+    const int header = QFontInfo(window.control(kMotorHeader)->font()).pixelSize();
+    const int row = QFontInfo(window.control(26)->font()).pixelSize();
+    const int title = QFontInfo(window.control(kPathLabel)->font()).pixelSize();
+    const int path = QFontInfo(window.control(kPathField)->font()).pixelSize();
+    EXPECT_GE(row, header);
+    EXPECT_GT(path, row);
+    EXPECT_GT(title, row);
+    EXPECT_EQ(window.control(kPendingTitle)->font(), window.control(kPathLabel)->font());
   }
   QApplication::setFont(before);
 }

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "document/stats_document.h"
+#include "editor/qt/dialogs.h"
 #include "editor/qt/value_field.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/session/editor_session.h"
 #include "editor/session/session_messages.h"
 #include "editor_fixture.h"
@@ -177,13 +177,14 @@ TEST_F(Workbench, ThePanelListsEveryPendingEditAndTheFieldsShowIt) {
   EXPECT_EQ(qobject_cast<QPlainTextEdit*>(window.control(kPendingPanel))->toPlainText(), "");
 }
 
-TEST_F(Workbench, AfterAPatchNothingIsPendingThoughTheTypedTextStays) {
+TEST_F(Workbench, AfterAPatchEveryFieldShowsTheValueWritten) {
   load(rom());
   window.setText(kByteField, "300");
   clickPatch();
   EXPECT_EQ(dialogs.messages, std::vector<Message>{kPatched});
   EXPECT_EQ(diskValue(kByteField), 44);
-  EXPECT_EQ(window.text(kByteField), "300");
+  EXPECT_EQ(window.text(kByteField), "44");
+  EXPECT_EQ(field(kByteField)->mark(), ValueField::Mark::none);
   EXPECT_TRUE(panel().isEmpty());
 }
 
@@ -396,6 +397,25 @@ TEST(WidgetDialogs, MessageBoxesAreWideEnoughForTheirTitle) {
   whileModal([&](QWidget* box) { width = box->width(); });
   dialogs.showMessage({title.toStdString(), "ok"});
   EXPECT_GE(width, messageBoxWidthFor(title));
+}
+
+TEST(WidgetDialogs, ALongPathInAMessageWrapsInsideTheScreen) {
+  const QString path = QStringLiteral("/home/modder") +
+                       QString("/a-rather-long-folder").repeated(15) +
+                       QStringLiteral("/zentrax.nes");
+  const QString text = QStringLiteral("the file changed: ") + path;
+  // Only a word too long for a line gets its break points; the text reads the same.
+  EXPECT_EQ(wrappableText("short /a/b.nes"), "short /a/b.nes");
+  const QString wrappable = wrappableText(text);
+  EXPECT_GT(wrappable.count(QChar(0x200B)), 10);
+  EXPECT_EQ(QString(wrappable).remove(QChar(0x200B)), text);
+
+  WidgetDialogs dialogs;
+  int width = 0;
+  whileModal([&](QWidget* box) { width = box->sizeHint().width(); });
+  dialogs.showMessage({"error", text.toStdString()});
+  EXPECT_GT(width, 0);
+  EXPECT_LT(width, QFontMetrics(QApplication::font()).horizontalAdvance(path) / 2);
 }
 
 TEST(WidgetDialogs, FileDialogsLeaveNoSettingsInTheUsersConfiguration) {

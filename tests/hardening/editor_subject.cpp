@@ -33,6 +33,9 @@ struct EditorUnderTest {
   editor::test::ScriptedDialogs dialogs;
   std::unique_ptr<editor::EditorWindow> window;
   std::vector<QString> textsBeforePatch;
+  // What the fields show after the last patch: the texts typed when it failed, the values
+  // written when it went through.
+  std::vector<QString> textsAfterPatch;
 
   editor::EditorWindow& ensureWindow() {
     if (!window) window = std::make_unique<editor::EditorWindow>(dialogs, io);
@@ -88,12 +91,19 @@ PatchSubject editorPatchSubject() {
             // interrupted adds a second, which tells the user that not all went well.
             EXPECT_TRUE(messages.size() == 1u || (messages.size() == 2u && messages[0] == patched))
                 << ::testing::PrintToString(messages);
+            const bool done = !messages.empty() && messages[0] == patched;
+            editor->textsAfterPatch = editor->textsBeforePatch;
+            if (done) {
+              const StatValues written = decode(readFile(path), kRecognisedLayout);
+              for (int i = 0; i < kStatCount; ++i) {
+                editor->textsAfterPatch[static_cast<std::size_t>(i)] =
+                    QString::fromStdString(FieldText::format(written[i]));
+              }
+            }
             // The list of restore points is read through the same io after the patch: a failure
             // there is shown in the list itself.
             const bool listShown = !window.historyShown().join(u'\n').contains("cannot be read");
-            if (messages.empty() || messages[0] == patched) {
-              return messages.size() == 1u && listShown;
-            }
+            if (messages.empty() || done) return messages.size() == 1u && listShown;
             // Back as it was, or every stat that differs now is named with what it holds.
             const QString& told = messages[0].text;
             const StatValues now = decode(readFile(path), kRecognisedLayout);
@@ -109,8 +119,9 @@ PatchSubject editorPatchSubject() {
             return false;
           },
       .stateKept = [editor]() -> ::testing::AssertionResult {
-        if (editor->fieldTexts() != editor->textsBeforePatch) {
-          return ::testing::AssertionFailure() << "the value fields lost their texts";
+        if (editor->fieldTexts() != editor->textsAfterPatch) {
+          return ::testing::AssertionFailure()
+                 << "the value fields show neither their texts nor the values written";
         }
         if (!editor->window->control(editor::kPatchButton)->isEnabled()) {
           return ::testing::AssertionFailure() << "the patch button stayed disabled";

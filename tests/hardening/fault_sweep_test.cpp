@@ -232,6 +232,7 @@ TEST_P(FaultSweepTest, EveryFailedCallIsReportedAndLeavesTheFileWhole) {
 std::vector<PatchSubject> subjects() {
   std::vector<PatchSubject> all = {modelPatchSubject()};
   all.push_back(cliSetSubject());
+  all.push_back(sessionPatchSubject());
 #ifdef ZENTRAX_SWEEP_EDITOR
   all.push_back(editorPatchSubject());
 #endif

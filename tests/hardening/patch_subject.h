@@ -32,6 +32,7 @@ inline void PrintTo(const PatchSubject& subject, std::ostream* out) {
 
 PatchSubject modelPatchSubject();
 PatchSubject cliSetSubject();
+PatchSubject sessionPatchSubject();
 PatchSubject editorPatchSubject();
 
 }  // namespace zentrax::test

@@ -58,9 +58,32 @@ TEST_F(FileIoTest, ReadersShareAFileAndAWriterHasItAlone) {
   EXPECT_TRUE(io.close(writer.handle).ok());
 }
 
+TEST_F(FileIoTest, AnExclusiveReaderHasTheFileAlone) {
+  const std::string path = put("game.nes", {1, 2, 3});
+  // While another holds the file, however, an exclusive reader is kept off.
+  for (const Access other :
+       {Access::readShared, Access::readExclusive, Access::readWriteExclusive}) {
+    SCOPED_TRACE(static_cast<int>(other));
+    const OpenResult holder = io.openFile(path, other);
+    ASSERT_TRUE(holder.ok()) << holder.message;
+    EXPECT_EQ(io.openFile(path, Access::readExclusive).error, IoError::busy);
+    io.close(holder.handle);
+  }
+  // And while it reads, every other open is kept off; it reads but never writes.
+  const OpenResult alone = io.openFile(path, Access::readExclusive);
+  ASSERT_TRUE(alone.ok()) << alone.message;
+  EXPECT_EQ(io.openFile(path, Access::readShared).error, IoError::busy);
+  EXPECT_EQ(io.openFile(path, Access::readWriteExclusive).error, IoError::busy);
+  EXPECT_EQ(readBack(alone.handle, 0, 3), std::string("\1\2\3", 3));
+  const std::uint8_t byte = 9;
+  EXPECT_FALSE(io.writeAt(alone.handle, 0, {&byte, 1}).ok());
+  io.close(alone.handle);
+}
+
 TEST_F(FileIoTest, AMissingFileIsNotFoundAndNeverCreated) {
   const std::string path = dir.file("typo.nes").string();
-  for (const Access access : {Access::readShared, Access::readWriteExclusive}) {
+  for (const Access access :
+       {Access::readShared, Access::readExclusive, Access::readWriteExclusive}) {
     const OpenResult opened = io.openFile(path, access);
     EXPECT_EQ(opened.error, IoError::notFound);
     EXPECT_FALSE(opened.message.empty());

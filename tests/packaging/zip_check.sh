@@ -29,6 +29,17 @@ top=("$work"/root/*)
 for file in zentrax-stats.exe $files; do
   [ -f "${top[0]}/$file" ] || fail "$file is missing from the ZIP"
 done
+# The README is for Windows: CRLF on every line, and no picture it would link to.
+if [ -f "${top[0]}/README.txt" ]; then
+  lf=$(grep -c -v $'\r$' "${top[0]}/README.txt" || true)
+  [ "$lf" -eq 0 ] || fail "README.txt has $lf lines without CRLF"
+  ! grep -q '\.png' "${top[0]}/README.txt" || fail "README.txt names a picture not in the ZIP"
+fi
+# The editor's version information carries its copyright line.
+if [ -f "${top[0]}/zentrax-editor.exe" ]; then
+  strings -el "${top[0]}/zentrax-editor.exe" | grep -q '^Copyright ' ||
+    fail "zentrax-editor.exe has no copyright line in its version information"
+fi
 "$@" "${top[0]}/zentrax-stats.exe" --help >"$work/help" 2>&1 ||
   fail "zentrax-stats.exe --help exited with $?: $(cat "$work/help")"
 grep -q 'zentrax-stats' "$work/help" || fail "zentrax-stats.exe --help does not name the program"

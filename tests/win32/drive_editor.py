@@ -5,7 +5,10 @@ title, client size, values and Tab order, types into a word field, steps another
 key, clicks "patch rom", reads the message box, compares the file's bytes, and clicks "undo last
 patch" to get the file back. Screenshots of each step are kept in the work folder.
 
-drive_editor.py --editor EXE --peek EXE --make-rom EXE --work DIR
+drive_editor.py --editor EXE --peek EXE --make-rom EXE --work DIR [--dpi N] [--deep]
+
+--dpi sets Windows' dots per inch (96, 120, 144) for the run; --deep puts the image in a folder
+whose path is longer than the 260 characters the old file dialogs take.
 """
 
 import argparse
@@ -32,20 +35,7 @@ GROUPS = [
 ]
 FIRST_IDS = [56, 57, 64, 70, 82, 103]
 
-# The control table's places of what the test clicks: x, y, width, height in the client area.
-PLACES = {
-    "patch rom": (420, 20, 80, 30),
-    "undo last patch": (850, 354, 140, 26),
-}
-
-
-def field_place(control_id):
-    """The text box of a value field in the grid: columns at x = 80 + 50 c."""
-    rows = {57: 98, 103: 258}
-    for first, y in rows.items():
-        if first <= control_id < first + 7:
-            return (80 + 50 * (control_id - first), y, 27, 20)
-    raise ValueError(control_id)
+PATCH, HISTORY, UNDO = 284, 306, 307
 
 
 def stat_bytes(table, index, stride, first, width, high):
@@ -121,12 +111,19 @@ class Session:
         self.processes.append(wm)
         time.sleep(0.5)
 
-    def prepare_wine(self):
+    def prepare_wine(self, dpi):
         prefix = self.work / "wine"
         if not (prefix / "system.reg").exists():
             subprocess.run(["/usr/lib/wine/wine64", "wineboot", "--init"], env=self.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
             subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, check=True)
+        # The screen's dots per inch, where Windows keeps them.
+        for key in (r"HKCU\Control Panel\Desktop",
+                    r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            subprocess.run(["/usr/lib/wine/wine64", "reg", "add", key, "/v", "LogPixels", "/t",
+                            "REG_DWORD", "/d", str(dpi), "/f"], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, check=True)
         # Wine's own fonts, so that the captions' buttons and texts show the right glyphs.
         fonts = prefix / "drive_c" / "windows" / "Fonts"
         fonts.mkdir(parents=True, exist_ok=True)
@@ -156,8 +153,24 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+def scaled(pixels, dpi):
+    """A length of the 96-dpi layout at dpi, rounded as Windows' MulDiv rounds."""
+    return (pixels * dpi + 48) // 96
+
+
+def hidden_digits(control):
+    """What a text box shows of its text: the characters that stand outside its client area."""
+    xs = control.get("chars", [])
+    if not xs:
+        return ""
+    step = xs[-1] - xs[-2] if len(xs) > 1 else 1
+    text = control["text"]
+    return "".join(c for c, x in zip(text, xs) if x < 0 or x + step > control["width"])
+
+
 class Driver:
-    def __init__(self, session, peek, shots):
+    def __init__(self, session, peek, shots, dpi=96):
+        self.dpi = dpi
         self.session = session
         self.peek_exe = peek
         self.shots = shots
@@ -193,10 +206,16 @@ class Driver:
         self.origin = (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]))
         return int(fields["Width"]), int(fields["Height"])
 
-    def click(self, place):
-        x, y, w, h = place
+    def click(self, control_id):
+        """Clicks the middle of a control where the window shows it now."""
+        x, y, w, h = self.texts()["controls"][str(control_id)]["rect"]
         self.session.x("xdotool", "mousemove", str(self.origin[0] + x + w // 2),
                        str(self.origin[1] + y + h // 2), "click", "1")
+
+    def in_view(self, control_id):
+        window = self.texts()
+        x, y, w, h = window["controls"][str(control_id)]["rect"]
+        return x >= 0 and y >= 0 and x + w <= window["client"][0] and y + h <= window["client"][1]
 
     def keys(self, *keys):
         self.session.x("xdotool", "key", "--delay", "30", *keys)
@@ -215,7 +234,8 @@ class Driver:
         extents = self.session.x("xprop", "-id", self.window, "_NET_FRAME_EXTENTS")
         left, right, top, bottom = [int(n) for n in extents.split("=")[1].split(",")]
         x, y = self.origin
-        geometry = f"{CLIENT[0] + left + right}x{CLIENT[1] + top + bottom}+{x - left}+{y - top}"
+        width, height = (scaled(n, self.dpi) for n in CLIENT)
+        geometry = f"{width + left + right}x{height + top + bottom}+{x - left}+{y - top}"
         self.session.x("import", "-window", "root", "-crop", geometry, "+repage", str(path))
 
     def settles(self, what, read, expected, timeout=10):
@@ -260,13 +280,19 @@ def run(args):
     session = Session(work)
     editor_process = None
     try:
-        session.prepare_wine()
+        session.prepare_wine(args.dpi)
         # Restore points of earlier runs would be listed and undone.
         shutil.rmtree(work / "home" / "state", ignore_errors=True)
         for folder in (work / "wine" / "drive_c" / "users").glob("*/AppData/Local/zentrax"):
             shutil.rmtree(folder, ignore_errors=True)
         session.start_display()
-        rom_path = work / "run" / "game.nes"
+        folder = work / "run"
+        if args.deep:
+            # Past the 260 characters of the old file dialogs, in folders of 40 characters.
+            while len(windows_path(folder)) <= 300:
+                folder = folder / ("deep-folder-" + "x" * 28)
+            folder.mkdir(parents=True)
+        rom_path = folder / "game.nes"
         if args.make_rom.endswith(".exe"):
             session.wine(args.make_rom, windows_path(rom_path), check=True)
         else:
@@ -277,23 +303,48 @@ def run(args):
         editor_process = subprocess.Popen(
             ["/usr/lib/wine/wine64", args.editor, windows_path(rom_path)], env=session.env,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        driver = Driver(session, args.peek, shots)
+        driver = Driver(session, args.peek, shots, args.dpi)
 
-        # The window: its title, its client area, the 60 values of the file.
+        # The window: its title, its client area at this screen's dots per inch, the 60 values
+        # of the file, each shown whole.
+        client = [scaled(n, args.dpi) for n in CLIENT]
         size = driver.find_window()
-        check(list(size) == CLIENT, f"client area {size}, expected {CLIENT}")
+        screen = [int(n) for n in session.x("xdpyinfo").split("dimensions:")[1].split()[0]
+                  .split("x")]
+        extents = session.x("xprop", "-id", driver.window, "_NET_FRAME_EXTENTS")
+        left, right, top, bottom = [int(n) for n in extents.split("=")[1].split(",")]
+        framed = [client[0] + left + right, client[1] + top + bottom]
+        fits = framed[0] <= screen[0] and framed[1] <= screen[1]
+        # On the screen, caption and all; the whole layout when it fits, else scroll bars.
+        x, y = driver.origin
+        check(x - left >= 0 and y - top >= 0 and x + size[0] + right <= screen[0]
+              and y + size[1] + bottom <= screen[1],
+              f"the window at {driver.origin}, {size} is not on the {screen} screen")
+        if fits:
+            check(list(size) == client, f"client area {size}, expected {client}")
         window = driver.wait_for(
             "the values", lambda: (w := driver.texts())["controls"]["103"]["text"] and w)
         check(window["title"] == TITLE, f"title {window['title']!r}")
-        check(window["client"] == CLIENT, f"client area {window['client']}, expected {CLIENT}")
+        if fits:
+            check(window["client"] == client,
+                  f"client area {window['client']}, expected {client}")
+        else:
+            check(window["client"][0] < client[0] and window["client"][1] < client[1],
+                  f"client area {window['client']} of a {client} layout with scroll bars")
         check(window["controls"]["3"]["text"] == windows_path(rom_path),
               f"path field {window['controls']['3']['text']!r}")
         shown = {int(i): c["text"] for i, c in window["controls"].items()}
         wrong = [f"{i}: shows {shown.get(i)!r}, the file holds {value}"
                  for i, (value, _) in stats.items() if shown.get(i) != str(value)]
         check(not wrong, "value fields: " + "; ".join(wrong))
-        driver.window_shot(work / "zentrax-editor-windows.png")
+        cut = [f"{i}: {c['text']!r} hides {hidden_digits(c)!r}"
+               for i, c in window["controls"].items() if int(i) in stats and hidden_digits(c)]
+        check(not cut, "value fields shown in part: " + "; ".join(cut))
+        check(window["controls"]["56"]["rect"][:2] == [scaled(480, args.dpi), scaled(130, args.dpi)],
+              f"field 56 stands at {window['controls']['56']['rect']}")
         driver.screenshot("loaded")
+        if args.dpi == 96 and not args.deep:
+            driver.window_shot(work / "zentrax-editor-windows.png")
 
         # No control has the focus at first; Tab walks the controls in the table's order and
         # Shift+Tab back, from one end to the other.
@@ -311,6 +362,8 @@ def run(args):
         check(dialog["title"] == "set path to Zentrax Nes rom file", f"open dialog {dialog}")
         shown = [text for _, text in dialog["controls"]]
         check("game.nes" in shown, f"the open dialog proposes none of {shown}")
+        if args.deep:
+            check(driver.peek("window") is not None, "the window is gone behind the dialog")
         check("rom file (*.nes)" in shown, f"the open dialog's filter is none of {shown}")
         driver.screenshot("open-dialog")
         driver.dismiss("Escape")
@@ -319,12 +372,18 @@ def run(args):
 
         # Type a word value; step another with the Up key.
         typed_id, stepped_id = 103, 104
-        typed = (stats[typed_id][0] + 12345) % 65536
-        driver.click(field_place(typed_id))
+        # Five digits, each of which must show while the field has the focus.
+        typed = 10000 + (stats[typed_id][0] + 12345) % 55536
+        driver.click(typed_id)
         driver.keys("End", "shift+Home")
         driver.type(str(typed))
+        driver.settles("the typed field shows", lambda: driver.control(typed_id), str(typed))
+        focused = driver.texts()["controls"][str(typed_id)]
+        check(not hidden_digits(focused),
+              f"while typing, {focused['text']!r} hides {hidden_digits(focused)!r}: "
+              f"{focused}")
         stepped = min(stats[stepped_id][0] + 1, 65535)
-        driver.click(field_place(stepped_id))
+        driver.click(stepped_id)
         driver.keys("Up")
         driver.settles("the typed field shows", lambda: driver.control(typed_id), str(typed))
         driver.settles("the stepped field shows", lambda: driver.control(stepped_id),
@@ -335,7 +394,7 @@ def run(args):
         driver.screenshot("edited")
 
         # "patch rom": the message, then exactly the two words in the file.
-        driver.click(PLACES["patch rom"])
+        driver.click(PATCH)
         box = driver.message()
         driver.screenshot("patched")
         check(box == {"title": "attention", "text": "rom patched"}, f"message {box}")
@@ -353,7 +412,14 @@ def run(args):
         driver.wait_for("the patch's restore point in the list", lambda: driver.control(306))
 
         # "undo last patch" brings the file back, with or without a word about it.
-        driver.click(PLACES["undo last patch"])
+        if driver.in_view(UNDO):
+            driver.click(UNDO)
+        else:
+            # Beyond the screen's edge: Tab from the list before it scrolls it into view.
+            driver.click(HISTORY)
+            driver.keys("Tab")
+            driver.settles("the undo button in view", lambda: driver.in_view(UNDO), True)
+            driver.keys("space")
         driver.wait_for("the undo",
                         lambda: driver.peek("dialog") or rom_path.read_bytes() == original)
         if driver.peek("dialog") is not None:
@@ -382,6 +448,8 @@ def main():
     parser.add_argument("--peek", required=True)
     parser.add_argument("--make-rom", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--dpi", type=int, default=96)
+    parser.add_argument("--deep", action="store_true")
     args = parser.parse_args()
     try:
         run(args)

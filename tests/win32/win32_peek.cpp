@@ -94,6 +94,26 @@ int describeWindow(HWND editor) {
     out += quoted(windowText(child));
     out += ", \"enabled\": ";
     out += IsWindowEnabled(child) ? "true" : "false";
+    // Where it stands in the window's client area, and for a text box where each character of
+    // its text stands in the box's own client area, which shows x from 0 to its width.
+    RECT place{};
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, editor, reinterpret_cast<POINT*>(&place), 2);
+    out += ", \"rect\": [" + std::to_string(place.left) + ", " + std::to_string(place.top) + ", " +
+           std::to_string(place.right - place.left) + ", " +
+           std::to_string(place.bottom - place.top) + "]";
+    if (className(child) == L"Edit" && (GetWindowLongW(child, GWL_STYLE) & ES_MULTILINE) == 0) {
+      RECT inside{};
+      GetClientRect(child, &inside);
+      out += ", \"width\": " + std::to_string(inside.right) + ", \"chars\": [";
+      const auto length = SendMessageW(child, WM_GETTEXTLENGTH, 0, 0);
+      for (LRESULT i = 0; i < length; ++i) {
+        const auto at = SendMessageW(child, EM_POSFROMCHAR, static_cast<WPARAM>(i), 0);
+        if (i > 0) out += ", ";
+        out += std::to_string(static_cast<short>(LOWORD(at)));
+      }
+      out += "]";
+    }
     out += "}";
   }
   out += "}}\n";

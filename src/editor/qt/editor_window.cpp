@@ -12,14 +12,15 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 #include <optional>
 
+#include "editor/qt/dialogs.h"
 #include "editor/qt/font_fit.h"
 #include "editor/qt/value_field.h"
-#include "editor/qt/widget_dialogs.h"
 #include "editor/qt/window_icon.h"
 
 namespace zentrax::editor {
@@ -58,6 +59,7 @@ ValueField::Mark markOf(FieldMark mark) {
     case FieldMark::edited:
       return ValueField::Mark::edited;
     case FieldMark::warning:
+    case FieldMark::conflict:
       return ValueField::Mark::warning;
     case FieldMark::none:
       break;
@@ -88,6 +90,20 @@ void showPanelFocus(QPlainTextEdit* panel, bool focused) {
 
 }  // namespace
 
+QRect windowPlace(const QRect& available, const QSize& layout) {
+  if (available.isEmpty()) return {QPoint(0, 0), layout};
+  // What the window manager's frame takes around the client area, before it is known.
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 48;
+  const QSize room = available.size() - QSize(kFrameWidth, kFrameHeight);
+  if (layout.width() <= room.width() && layout.height() <= room.height()) {
+    return {available.center() - QPoint(layout.width() / 2, layout.height() / 2), layout};
+  }
+  // Too large for the screen (a scale factor of 2, a small screen): caption at the top left,
+  // and the client area scrolls over the layout.
+  return {available.topLeft(), layout.boundedTo(room)};
+}
+
 EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -96,8 +112,15 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
   session_.setObserver(this);
   setWindowTitle(toQString(kWindowTitle));
   setWindowIcon(programIcon());
-  setFixedSize(kWindowWidth, kWindowHeight);
+  // The controls stand on a canvas of the layout's size; the window shows it whole where the
+  // screen holds it, else scrolls over it (see centreOnScreen).
+  scroller_ = new QScrollArea(this);
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setFocusPolicy(Qt::NoFocus);
+  canvas_ = new QWidget;
+  canvas_->setFixedSize(kWindowWidth, kWindowHeight);
   createControls();
+  scroller_->setWidget(canvas_);
   // Accessible names are for assistive technology alone, and naming every control creates an
   // accessible object for each: not done at start-up unless one is listening.
   if (QAccessible::isActive()) {
@@ -127,24 +150,28 @@ void EditorWindow::accessibilityActiveChanged(bool active) {
 
 void EditorWindow::createControls() {
   // Each font is fitted once and serves every control that shares it.
-  const QFont labels = labelFont(font());
+  const QFont labels = labelFont(font(), false);
+  const QFont titles = labelFont(font(), true);
+  const QFont headers = headerFont(font());
   std::optional<QFont> byteFont;
   std::optional<QFont> wordFont;
   for (const ControlDef& def : controlTable()) {
     QWidget* widget = nullptr;
     switch (def.kind) {
       case ControlKind::label: {
-        auto* label = new QLabel(toQString(def.text), this);
+        auto* label = new QLabel(toQString(def.text), canvas_);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
-        label->setFont(labels);
+        label->setFont(def.id == kMotorHeader || def.id == kTireHeader ? headers
+                       : isTitleLabel(def.id)                          ? titles
+                                                                       : labels);
         labels_.emplace_back(def.id, label);
         widget = label;
         break;
       }
       case ControlKind::pathField: {
-        pathField_ = new QLineEdit(this);
+        pathField_ = new QLineEdit(canvas_);
         pathField_->setReadOnly(true);
         pathField_->setAcceptDrops(false);
         // Read-only shows: the background of the window rather than of a text to edit.
@@ -155,11 +182,11 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::panel: {
-        auto* panel = new QPlainTextEdit(this);
+        auto* panel = new QPlainTextEdit(canvas_);
         panel->setReadOnly(true);
         panel->setAcceptDrops(false);
+        // The system's font: the panel wraps its lines and scrolls, so any size fits.
         panel->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        panel->setFont(labels);
         // Read-only, yet it takes the focus so that its lines can be read and scrolled; the
         // frame shows when it has it.
         panel->installEventFilter(this);
@@ -168,7 +195,7 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::button: {
-        auto* button = new QPushButton(toQString(def.text), this);
+        auto* button = new QPushButton(toQString(def.text), canvas_);
         button->setAutoDefault(false);
         // Enter and Return press a focused button as Space does.
         button->installEventFilter(this);
@@ -184,7 +211,7 @@ void EditorWindow::createControls() {
         break;
       }
       case ControlKind::valueField: {
-        auto* field = new ValueField(this);
+        auto* field = new ValueField(canvas_);
         const int stat = statSlotIndex(def.id);
         field->setMaximum(slotMax(stat));
         field->setToolTip(toQString(fieldToolTip(stat, {})));
@@ -365,10 +392,12 @@ QStringList EditorWindow::historyShown() const {
 }
 
 void EditorWindow::centreOnScreen() {
-  if (const QScreen* screen = this->screen()) {
-    const QRect available = screen->availableGeometry();
-    move(available.center() - QPoint(width() / 2, height() / 2));
-  }
+  const QScreen* screen = this->screen();
+  const QRect place = windowPlace(screen != nullptr ? screen->availableGeometry() : QRect(),
+                                  QSize(kWindowWidth, kWindowHeight));
+  setFixedSize(place.size());
+  scroller_->setGeometry(rect());
+  move(place.topLeft());
 }
 
 void EditorWindow::focusOutEvent(QFocusEvent* event) {
@@ -399,7 +428,7 @@ QWidget* EditorWindow::control(ControlId id) const {
 
 ControlId EditorWindow::controlId(const QWidget* widget) const {
   for (; widget != nullptr && widget != this; widget = widget->parentWidget()) {
-    if (widget->parentWidget() != this) continue;
+    if (widget->parentWidget() != canvas_) continue;
     for (const ControlDef& def : controlTable()) {
       if (control(def.id) == widget) return def.id;
     }

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace zentrax::editor {
 
@@ -81,6 +82,9 @@ class EditorWindow : public QWidget,
 
   EditorSession session_;
 
+  // The scroll area that fills the window and the canvas of the layout's size it shows.
+  QScrollArea* scroller_ = nullptr;
+  QWidget* canvas_ = nullptr;
   QLineEdit* pathField_ = nullptr;
   QPushButton* viewButton_ = nullptr;
   QPushButton* patchButton_ = nullptr;
@@ -96,5 +100,10 @@ class EditorWindow : public QWidget,
   bool patchHadFocus_ = false;
   bool described_ = false;
 };
+
+// Where the window goes in a screen's available area (logical pixels) and how large its client
+// area is: the whole layout, centred, where the area holds it with a frame around; else the top
+// left of the area and as much of the layout as it holds, the rest scrolled to.
+QRect windowPlace(const QRect& available, const QSize& layout);
 
 }  // namespace zentrax::editor

@@ -108,7 +108,7 @@ bool headerFitsColumns(ControlId header, const QFont& font, qreal scale) {
   return fitsColumns(*def, measureHeader(*def, font), scale);
 }
 
-QFont labelFont(const QFont& base) {
+QFont headerFont(const QFont& base) {
   const ControlDef& motor = *findControl(kMotorHeader);
   const ControlDef& tire = *findControl(kTireHeader);
   // A font's layout of the headers serves every size judged in it.
@@ -119,13 +119,20 @@ QFont labelFont(const QFont& base) {
       laidOut = font;
       lines.emplace(measureHeader(motor, font), measureHeader(tire, font));
     }
-    if (!fitsColumns(motor, lines->first, scale) || !fitsColumns(tire, lines->second, scale)) {
-      return false;
-    }
+    return fitsColumns(motor, lines->first, scale) && fitsColumns(tire, lines->second, scale);
+  });
+}
+
+bool isTitleLabel(ControlId id) {
+  return id == kPathLabel || id == kPendingTitle || id == kHistoryTitle;
+}
+
+QFont labelFont(const QFont& base, bool titles) {
+  return largestFittingFont(base, [&](const QFont& font, qreal scale) {
     const QFontMetrics metrics(font);
     return std::all_of(controlTable().begin(), controlTable().end(), [&](const ControlDef& def) {
       return def.kind != ControlKind::label || def.id == kMotorHeader || def.id == kTireHeader ||
-             labelFits(def, metrics, scale);
+             isTitleLabel(def.id) != titles || labelFits(def, metrics, scale);
     });
   });
 }

@@ -27,10 +27,16 @@ QFont largestFittingFont(const QFont& base, const FitTest& fits);
 // line of its label and each column word of the header overlaps the x range of its column of
 // value fields.
 bool headerFitsColumns(ControlId header, const QFont& font, qreal scale = 1);
-// One size of the base font for every label, no larger than the base: the largest at which both
-// headers fit their columns and no other label runs under a value field. A second size for the
-// headers would cost the window a second font to load.
-QFont labelFont(const QFont& base);
+// The size of the base font for the two column headers, no larger than the base: the largest at
+// which both fit their columns.
+QFont headerFont(const QFont& base);
+// The labels that title a field or panel rather than a row of the grid: "path to rom file" and
+// the two panels' titles.
+bool isTitleLabel(ControlId id);
+// One size of the base font for the titles, or for the grid's row labels: the largest, no larger
+// than the base, at which each stays in its place and none runs under a value field. Under the
+// usual font all are the base itself, and the window loads no second font.
+QFont labelFont(const QFont& base, bool titles);
 
 // The base font, or the largest smaller size of it at which text fits a control of w x h pixels
 // on one line: a button (with the room its frame takes) or a text field.

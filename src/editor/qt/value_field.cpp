@@ -50,13 +50,31 @@ class ValueFieldStyle final : public QProxyStyle {
   }
 };
 
-// What assistive technology is told of a value field: a spin box with its text as value, named
-// by the window, and labelled by its row's label (a label has one buddy; a row has up to seven
-// fields).
-class ValueFieldAccessible final : public QAccessibleWidget {
+// What assistive technology is told of a value field: a spin box named by the window and
+// labelled by its row's label (a label has one buddy; a row has up to seven fields), whose value
+// is the number its text holds and whose text is the text box's, both readable and settable, so
+// that a screen reader says the number and its user can change it. A value set this way goes
+// through the text box like typing, and so on to the session.
+class ValueFieldAccessible final : public QAccessibleWidget,
+                                   public QAccessibleValueInterface,
+                                   public QAccessibleTextInterface,
+                                   public QAccessibleEditableTextInterface {
  public:
   explicit ValueFieldAccessible(ValueField* field)
       : QAccessibleWidget(field, QAccessible::SpinBox) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    switch (type) {
+      case QAccessible::ValueInterface:
+        return static_cast<QAccessibleValueInterface*>(this);
+      case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface*>(this);
+      case QAccessible::EditableTextInterface:
+        return static_cast<QAccessibleEditableTextInterface*>(this);
+      default:
+        return QAccessibleWidget::interface_cast(type);
+    }
+  }
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value) return field()->text();
     return QAccessibleWidget::text(kind);
@@ -73,8 +91,86 @@ class ValueFieldAccessible final : public QAccessibleWidget {
     return related;
   }
 
+  // ---- value: the number the text holds; none while it holds no digit ----
+  QVariant currentValue() const override {
+    const std::string text = field()->text().toStdString();
+    if (!FieldText::read(text).hasDigits()) return {};
+    return QVariant::fromValue(static_cast<qlonglong>(FieldText::parse(text)));
+  }
+  void setCurrentValue(const QVariant& value) override {
+    bool isNumber = false;
+    const qlonglong number = value.toLongLong(&isNumber);
+    if (!isNumber) return;
+    const qlonglong held = std::clamp<qlonglong>(number, ValueField::kMin, field()->maximum());
+    field()->textBox()->setText(QString::number(held));
+  }
+  QVariant maximumValue() const override {
+    return QVariant::fromValue(static_cast<qlonglong>(field()->maximum()));
+  }
+  QVariant minimumValue() const override {
+    return QVariant::fromValue(qlonglong{ValueField::kMin});
+  }
+  QVariant minimumStepSize() const override { return QVariant::fromValue(qlonglong{1}); }
+
+  // ---- text and editable text: the text box's (Qt gives a spin box's text box no accessible
+  // text of its own, leaving it to the spin box) ----
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !box()->hasSelectedText()) return;
+    *start = box()->selectionStart();
+    *end = box()->selectionEnd();
+  }
+  int selectionCount() const override { return box()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) box()->deselect();
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) box()->setSelection(start, end - start);
+  }
+  int cursorPosition() const override { return box()->cursorPosition(); }
+  void setCursorPosition(int position) override { box()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return box()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(box()->text().size()); }
+  QRect characterRect(int offset) const override {
+    const QString text = box()->text();
+    if (offset < 0 || offset >= text.size()) return {};
+    // Where the character stands while the box shows its text right-aligned, as at rest.
+    const QFontMetrics metrics(box()->font());
+    const QRect room = box()->contentsRect();
+    const int right = room.right() - metrics.horizontalAdvance(text.mid(offset + 1));
+    const int width = metrics.horizontalAdvance(text.at(offset));
+    const QRect local(right - width + 1, room.top(), width, room.height());
+    return QRect(box()->mapToGlobal(local.topLeft()), local.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return box()->cursorPositionAt(box()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int /*start*/, int end) override { box()->setCursorPosition(end); }
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = 0;
+    *end = std::max(characterCount(), offset);
+    return {};
+  }
+  void deleteText(int start, int end) override {
+    edit([&](QString& t) { t.remove(start, end - start); });
+  }
+  void insertText(int offset, const QString& text) override {
+    edit([&](QString& t) { t.insert(offset, text); });
+  }
+  void replaceText(int start, int end, const QString& text) override {
+    edit([&](QString& t) { t.replace(start, end - start, text); });
+  }
+
  private:
   ValueField* field() const { return static_cast<ValueField*>(widget()); }
+  QLineEdit* box() const { return field()->textBox(); }
+  template <typename Change>
+  void edit(Change change) {
+    QString text = box()->text();
+    change(text);
+    box()->setText(text);
+  }
 };
 
 QAccessibleInterface* valueFieldAccessible(const QString& /*className*/, QObject* object) {
@@ -113,8 +209,14 @@ ValueField::ValueField(QWidget* parent) : QAbstractSpinBox(parent) {
   setAccelerated(true);
   // Not WheelFocus: scrolling over the grid must not take the focus and change values.
   setFocusPolicy(Qt::StrongFocus);
-  // The arrows' enabled look follows the text.
-  connect(lineEdit(), &QLineEdit::textChanged, this, [this] { update(); });
+  // The arrows' enabled look follows the text, and a screen reader hears the new value.
+  connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& now) {
+    update();
+    if (QAccessible::isActive()) {
+      QAccessibleValueChangeEvent changed(this, now);
+      QAccessible::updateAccessibility(&changed);
+    }
+  });
 }
 
 QString ValueField::text() const {

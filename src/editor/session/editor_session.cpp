@@ -46,6 +46,12 @@ FileName fileNameOf(const FileName& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A record the journal could not read, as zentrax-stats history names it.
+std::string damageLine(const JournalDamage& damage) {
+  return "damaged: " + shownText(damage.file) + ":" + std::to_string(damage.line) + ": " +
+         shownText(damage.reason) + "; it is not acted on";
+}
+
 std::span<const std::uint8_t> bytesOf(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -158,13 +164,54 @@ struct EditorSession::Impl {
     }
     return found;
   }
-  // A conflict stands while its field asks for a third value; the panel follows the field.
+  // The file was just read and holds onDisk. Each stat not edited here shows what the file holds
+  // and is what the next patch compares with; an edit the file already holds is no edit any
+  // more; an edit of a stat changed on disk to a third value stays, against the value it was
+  // edited from, as a conflict.
+  void followDisk(const StatValues& onDisk) {
+    if (!loaded) return;
+    const StatValues fields = fieldValues();
+    const StatSelection edited = editedStats(fields);
+    std::vector<Conflict> found = conflictsWith(onDisk, fields);
+    for (int i = 0; i < kStatCount; ++i) {
+      if (onDisk[i] == loaded->values[i]) continue;
+      if (!edited[static_cast<std::size_t>(i)]) {
+        loaded->values[i] = onDisk[i];
+        setText(i, FieldText::format(onDisk[i]));
+      } else if (fields[i] == onDisk[i]) {
+        loaded->values[i] = onDisk[i];
+      }
+    }
+    loadedValues = loaded->values;
+    conflicts = std::move(found);
+    mark(SessionObserver::pendingPart);
+  }
+  // Reads the loaded file again after an action that was refused without saying what it holds,
+  // and shows it. Says nothing: the action's own message is the one the user needs.
+  void rereadLoaded() {
+    if (!loaded || loaded->path != path) return;
+    RomImage rom;
+    RomStats disk;
+    if (!readRomImage(path, rom, disk, io, kMaxRomFileSize).ok()) return;
+    if (disk.file() != loaded->identity || disk.layout != layout) return;
+    followDisk(disk.values);
+  }
+
+  // A conflict stands while its field asks for a third value; the panel follows the field. Once
+  // it is resolved the field is compared with what the file holds: the value on disk is no
+  // edit, the value from before the other program's change is one.
   void updateConflicts() {
     const StatValues fields = fieldValues();
     std::vector<Conflict> standing;
     for (Conflict conflict : conflicts) {
       const auto field = static_cast<std::uint32_t>(fields[conflict.stat]);
-      if (field == conflict.loaded || field == conflict.onDisk) continue;
+      if (field == conflict.loaded || field == conflict.onDisk) {
+        if (loaded) {
+          loaded->values[conflict.stat] = conflict.onDisk;
+          loadedValues = loaded->values;
+        }
+        continue;
+      }
       conflict.field = field;
       standing.push_back(conflict);
     }
@@ -189,16 +236,22 @@ struct EditorSession::Impl {
     std::vector<std::string> lines;
     if (!path.empty()) {
       const RestorePointStore points = store();
-      std::vector<RestorePoint> newestFirst;
+      JournalView journal;
       // Through the seam that patch and undo use, so that the list shows what undo would find.
-      if (!points.list(historyKey(), newestFirst, io).ok()) {
+      if (!points.read(historyKey(), journal, io).ok()) {
         lines.push_back("the restore points in " + shownText(points.folder()) + " cannot be read");
-      } else if (newestFirst.empty()) {
+      } else if (journal.oldestFirst.empty() && journal.damage.empty()) {
         lines.emplace_back("none yet: each patch records one before it writes");
       } else {
+        // Damage first: it is why undo refuses, and what zentrax-stats history reports.
+        for (const JournalDamage& damage : journal.damage) lines.push_back(damageLine(damage));
         // A point of all 60 stats would fill the panel: its first few, and how many more
         // (zentrax-stats history lists them all).
-        lines = historyListing(newestFirst, kShownChangesPerPoint);
+        const std::vector<RestorePoint> newestFirst(journal.oldestFirst.rbegin(),
+                                                    journal.oldestFirst.rend());
+        for (std::string& line : historyListing(newestFirst, kShownChangesPerPoint)) {
+          lines.push_back(std::move(line));
+        }
       }
     }
     if (lines != history) {
@@ -287,35 +340,39 @@ ActionStatus EditorSession::Impl::loadFile(const FileName& chosen) {
   setLoaded(std::nullopt);
   state = SessionState::nothingLoaded;
 
+  // The message is shown once the window shows what the load leaves behind.
+  std::optional<Message> message;
   ActionStatus status = ActionStatus::done;
   RomImage bytes;
   FileIdentity identity;
-  const FileResult read = readWholeFile(path, bytes, io, kMaxRomFileSize, &identity);
+  // Opened alone: while another program has the file open, the load says "Cant read file".
+  const FileResult read =
+      readWholeFile(path, bytes, io, kMaxRomFileSize, &identity, OpenMode::readAlone);
   switch (read.status) {
     case FileStatus::ok:
       image = std::move(bytes);
       break;
     case FileStatus::empty:
       // The image held before stays and is shown again, though nothing is loaded.
-      show(loadMessage(read));
+      message = loadMessage(read);
       status = ActionStatus::readFailed;
       break;
     case FileStatus::tooLarge:
     case FileStatus::outOfMemory:
       image.reset();
-      show(loadMessage(read));
-      refreshHistory();
-      return finish(ActionStatus::readFailed);
+      message = loadMessage(read);
+      status = ActionStatus::readFailed;
+      break;
     default:
-      show(loadMessage(read));
-      refreshHistory();
-      return finish(ActionStatus::readFailed);
+      message = loadMessage(read);
+      status = ActionStatus::readFailed;
+      break;
   }
-  if (image) {
+  if (image && (read.ok() || read.status == FileStatus::empty)) {
     RomStats stats;
     const FileResult identified = statsOfImage(*image, stats);
     if (identified.status == FileStatus::notRecognised) {
-      show(loadMessage(identified));
+      message = loadMessage(identified);
       // Numbers read from a file that is not the recognised image would pass for its stats.
       clearFields();
       state = SessionState::unknown;
@@ -324,7 +381,7 @@ ActionStatus EditorSession::Impl::loadFile(const FileName& chosen) {
       // The signature is there; the layout follows it even when the tables run past the end.
       layout = identify(*image).value_or(layout);
       if (!identified.ok()) {
-        show(loadMessage(identified));
+        message = loadMessage(identified);
         clearFields();
         state = SessionState::unknown;
         status = ActionStatus::notRecognised;
@@ -337,8 +394,9 @@ ActionStatus EditorSession::Impl::loadFile(const FileName& chosen) {
       }
     }
   }
-  mark(SessionObserver::pendingPart);
+  mark(SessionObserver::pendingPart | SessionObserver::fieldsPart);
   refreshHistory();
+  if (message) show(*message);
   return finish(status);
 }
 
@@ -387,41 +445,43 @@ ActionStatus EditorSession::Impl::patchRom() {
   ActionStatus status = ActionStatus::done;
   conflicts = found;
   mark(SessionObserver::pendingPart);
+  std::vector<Message> messages;
   if (!patched.ok()) {
-    refreshHistory();
-    show(failedWriteMessage(patched));
+    messages.push_back(failedWriteMessage(patched));
     status = ActionStatus::writeFailed;
   } else if (!sameFile) {
-    show(noteMessage(Note::fileChanged));
+    messages.push_back(noteMessage(Note::fileChanged));
     status = ActionStatus::fileChanged;
   } else if (!sameLayout) {
-    show(patchMessage({FileStatus::notRecognised}));
+    messages.push_back(patchMessage({FileStatus::notRecognised}));
     status = ActionStatus::notRecognised;
   } else if (!found.empty()) {
-    show(conflictMessage(found));
+    // Nothing was written, but the file was read: what it holds now shows.
+    followDisk(onDisk);
+    messages.push_back(conflictMessage(found));
     status = ActionStatus::conflict;
   } else {
-    // The file now holds the edited values and, elsewhere, whatever it held on disk; the fields
-    // left alone follow the disk.
+    // The file now holds the edited values and, elsewhere, whatever it held on disk: every field
+    // shows the value it holds ("300" in a byte field becomes "44", "42abc" becomes "42").
     StatValues now = onDisk;
     for (int i = 0; i < kStatCount; ++i) {
-      if (edited[static_cast<std::size_t>(i)]) {
-        now[i] = fields[i];
-      } else if (onDisk[i] != loadedNow[i]) {
-        setText(i, FieldText::format(onDisk[i]));
-      }
+      if (edited[static_cast<std::size_t>(i)]) now[i] = fields[i];
+      const std::string written = FieldText::format(now[i]);
+      if (texts[static_cast<std::size_t>(i)] != written) setText(i, written);
     }
     LoadedFile file = *loaded;
     file.values = now;
     setLoaded(std::move(file));
     importNote.clear();
-    refreshHistory();
-    show(patchMessage(patched.result));
+    messages.push_back(patchMessage(patched.result));
     // The stats are written; only the way back is less sure than usual.
     for (const Message& note : {incompletePointMessage(patched), previousHistoryMessage(patched)}) {
-      if (!note.title.empty()) show(note);
+      if (!note.title.empty()) messages.push_back(note);
     }
   }
+  // Another program's points show too, whether this patch went through or not.
+  refreshHistory();
+  for (const Message& message : messages) show(message);
   tell();
   if (observer != nullptr) observer->patchRunning(false);
   return finish(status);
@@ -452,13 +512,13 @@ ActionStatus EditorSession::Impl::savePatch() {
   if (const ActionStatus read = readLoadedFile(rom, disk); read != ActionStatus::done) {
     return finish(read);
   }
-  const StatValues fields = fieldValues();
-  if (std::vector<Conflict> found = conflictsWith(disk.values, fields); !found.empty()) {
-    conflicts = found;
-    mark(SessionObserver::pendingPart);
-    show(conflictMessage(found));
+  followDisk(disk.values);
+  refreshHistory();
+  if (!conflicts.empty()) {
+    show(conflictMessage(conflicts));
     return finish(ActionStatus::conflict);
   }
+  const StatValues fields = fieldValues();
   const PatchFormat format = patchFormatFor(fileNameOf(target));
   const Patch patch = makeStatsPatch(rom, layout, fields, editedStats(fields), format);
   if (patch.status == PatchStatus::noChange) {
@@ -556,6 +616,8 @@ ActionStatus EditorSession::Impl::importPatch(const FileName& source, const RomI
   if (const ActionStatus read = readLoadedFile(rom, disk); read != ActionStatus::done) {
     return finish(read);
   }
+  followDisk(disk.values);
+  refreshHistory();
   const Applied applied = format == PatchFormat::ips ? applyIps(patch, rom) : applyBps(patch, rom);
   const std::string name = shownText(fileNameOf(source));
   if (applied.status != ApplyStatus::ok) {
@@ -611,24 +673,29 @@ ActionStatus EditorSession::Impl::undoLastPatch() {
   const UndoResult undo = undoRestorePoint(path, undoOptions, io);
   switch (undo.status) {
     case UndoResult::Status::nothingToUndo:
+      rereadLoaded();
       refreshHistory();
       show(noteMessage(Note::nothingToUndo));
       return finish(ActionStatus::nothingToDo);
     case UndoResult::Status::conflict:
+      rereadLoaded();
       refreshHistory();
-      show(undoConflictMessage(undo, shownText(path)));
+      show(undoConflictMessage(undo, shownText(path), options.shell));
       return finish(ActionStatus::conflict);
     case UndoResult::Status::failed:
+      rereadLoaded();
       refreshHistory();
       show(failedWriteMessage(undo.write));
       return finish(ActionStatus::writeFailed);
     case UndoResult::Status::damaged:
+      rereadLoaded();
       refreshHistory();
       show(damagedHistoryMessage(undo));
       return finish(ActionStatus::readFailed);
     case UndoResult::Status::differentFile:
+      rereadLoaded();
       refreshHistory();
-      show(differentFileMessage(undo, shownText(path)));
+      show(differentFileMessage(undo, shownText(path), options.shell));
       return finish(ActionStatus::fileChanged);
     case UndoResult::Status::undone:
       break;
@@ -721,8 +788,17 @@ const std::string& EditorSession::fieldText(int stat) const {
 FieldView EditorSession::field(int stat) const {
   const std::string& text = fieldText(stat);
   FieldView view{text, FieldMark::none, fieldToolTip(stat, text)};
+  // Without a loaded file no patch writes anything, so nothing is marked as what it writes.
+  if (!impl_->loaded) return view;
+  for (const Conflict& conflict : impl_->conflicts) {
+    if (conflict.stat == stat) {
+      view.mark = FieldMark::conflict;
+      view.toolTip += '\n' + describeConflict(conflict);
+      return view;
+    }
+  }
   const FieldReading reading = readField(text, stat);
-  const bool edited = impl_->loaded && text != FieldText::format(impl_->loaded->values[stat]);
+  const bool edited = text != FieldText::format(impl_->loaded->values[stat]);
   if (edited) view.mark = reading.warns() ? FieldMark::warning : FieldMark::edited;
   // Text that reads as no number warns once it is more than an empty field.
   if (!edited && !text.empty() && reading.warns()) view.mark = FieldMark::warning;

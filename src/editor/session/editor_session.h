@@ -84,10 +84,11 @@ enum class ActionStatus {
 
 // How a value field is tinted.
 enum class FieldMark {
-  none,     // shows the loaded value, or nothing is loaded
-  edited,   // a patch writes another value than the loaded one
-  warning,  // what a patch writes is not what the text says (cut to the slot, text ignored,
-            // no number)
+  none,      // shows the loaded value, or nothing is loaded
+  edited,    // a patch writes another value than the loaded one
+  warning,   // what a patch writes is not what the text says (cut to the slot, text ignored,
+             // no number)
+  conflict,  // edited here while another program changed it on disk: no patch goes through
 };
 
 // What one value field shows.
@@ -95,6 +96,7 @@ struct FieldView {
   std::string text;  // UTF-8, as typed or as the session set it
   FieldMark mark = FieldMark::none;
   std::string toolTip;  // "ai_accel.car1.red, 0..65535", and what is written when it warns
+                        // or the conflict when there is one
 };
 
 // How a patch reads one field's text for its stat (the rules of FieldText::read).
@@ -155,12 +157,20 @@ class SessionObserver {
   ~SessionObserver() = default;
 };
 
+// The shell a command the messages suggest is quoted for: the one users of the system type into.
+enum class CommandShell {
+  posix,  // sh, bash, zsh: 'single quotes'
+  cmd,    // Windows' cmd (and PowerShell for a path): "double quotes"
+};
+
 struct SessionOptions {
   // The folder the open dialog starts in while the path field is empty: the program's own, with
   // its trailing separator.
   FileName programFolder;
   // Where restore points go; the environment's folder ($XDG_STATE_HOME/zentrax) when not given.
   std::optional<RestorePointStore> store;
+  // How the commands in messages are quoted; the Windows program says cmd.
+  CommandShell shell = CommandShell::posix;
 };
 
 class EditorSession {
@@ -265,7 +275,8 @@ std::string stepFieldText(const std::string& text, int stat, int steps);
 // The same for a field whose range is 0..max.
 std::string stepWithin(const std::string& text, std::uint32_t max, int steps);
 
-// Shell quoting of one word for a POSIX shell: 'it'\''s' style, bare when it needs none.
-std::string shellQuoted(const std::string& word);
+// One word of a command as a shell takes it, bare when it needs no quotes: for a POSIX shell
+// 'it'\''s' style; for cmd in double quotes, which no Windows file name holds.
+std::string shellQuoted(const std::string& word, CommandShell shell = CommandShell::posix);
 
 }  // namespace zentrax::editor

@@ -83,12 +83,22 @@ std::string stepFieldText(const std::string& text, int stat, int steps) {
   return stepWithin(text, slotMax(stat), steps);
 }
 
-std::string shellQuoted(const std::string& word) {
-  const bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+std::string shellQuoted(const std::string& word, CommandShell shell) {
+  // cmd splits words at , ; = and expands %; PowerShell takes $ and @ for its own.
+  const std::string_view plain = shell == CommandShell::posix ? "_./,:+@%=-" : "_./\\:+-";
+  const bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [&](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("_./,:+@%=-").find(c) != std::string_view::npos;
+           plain.find(c) != std::string_view::npos;
   });
   if (bare) return word;
+  if (shell == CommandShell::cmd) {
+    std::string quoted = "\"";
+    for (char c : word) {
+      if (c == '"') quoted += '"';
+      quoted += c;
+    }
+    return quoted + "\"";
+  }
   std::string quoted = "'";
   for (char c : word) {
     if (c == '\'') {

@@ -326,7 +326,8 @@ Message conflictMessage(const std::vector<Conflict>& conflicts) {
   return {"error", joined(lines)};
 }
 
-Message undoConflictMessage(const UndoResult& undo, const std::string& shownPath) {
+Message undoConflictMessage(const UndoResult& undo, const std::string& shownPath,
+                            CommandShell shell) {
   std::vector<std::string> lines{"the file changed since restore point " +
                                  std::to_string(undo.undonePoint) + "; nothing was written:"};
   std::vector<std::string> stats;
@@ -340,7 +341,7 @@ Message undoConflictMessage(const UndoResult& undo, const std::string& shownPath
                     std::to_string(conflict.found));
   }
   appendListed(lines, stats);
-  lines.push_back("zentrax-stats undo " + shellQuoted(shownPath) +
+  lines.push_back("zentrax-stats undo " + shellQuoted(shownPath, shell) +
                   " --force writes the values from before anyway");
   return {"error", joined(lines)};
 }
@@ -367,21 +368,22 @@ Message damagedHistoryMessage(const UndoResult& undo) {
   return {"error", joined(lines)};
 }
 
-Message differentFileMessage(const UndoResult& undo, const std::string& shownPath) {
+Message differentFileMessage(const UndoResult& undo, const std::string& shownPath,
+                             CommandShell shell) {
   if (!undo.replacedJournal.empty()) {
-    return {
-        "error",
-        joined({"the restore points of " + shownPath +
-                    " were made on another file (the file at this path was replaced since; "
-                    "their journal is " +
-                    shownText(undo.replacedJournal) + "); nothing was written",
-                "zentrax-stats undo " + shellQuoted(shownPath) + " --force undoes restore point " +
-                    std::to_string(undo.undonePoint) + " of that file onto this one anyway"})};
+    return {"error",
+            joined({"the restore points of " + shownPath +
+                        " were made on another file (the file at this path was replaced since; "
+                        "their journal is " +
+                        shownText(undo.replacedJournal) + "); nothing was written",
+                    "zentrax-stats undo " + shellQuoted(shownPath, shell) +
+                        " --force undoes restore point " + std::to_string(undo.undonePoint) +
+                        " of that file onto this one anyway"})};
   }
   return {"error",
           joined({shownPath + " is not the file restore point " + std::to_string(undo.undonePoint) +
                       " was made on; nothing was written",
-                  "zentrax-stats undo " + shellQuoted(shownPath) +
+                  "zentrax-stats undo " + shellQuoted(shownPath, shell) +
                       " --force writes the values from before anyway"})};
 }
 

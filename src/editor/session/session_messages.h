@@ -55,15 +55,17 @@ Message previousHistoryMessage(const WriteOutcome& outcome);
 Message outputFailedMessage(const std::string& what, const FileResult& result);
 // Edited stats changed on disk too; at most kMaxListedStats of them are named.
 Message conflictMessage(const std::vector<Conflict>& conflicts);
-// An undo refused over stats changed since the point; the command to force it, quoted for a
+// An undo refused over stats changed since the point; the command to force it, quoted for the
 // shell.
-Message undoConflictMessage(const UndoResult& undo, const std::string& shownPath);
+Message undoConflictMessage(const UndoResult& undo, const std::string& shownPath,
+                            CommandShell shell);
 Message undoneMessage(const UndoResult& undo);
 // An undo refused over a damaged restore-point journal: each damaged record, where and why.
 Message damagedHistoryMessage(const UndoResult& undo);
 // An undo refused because the file is not the one the point was made on; the command to force
-// it, quoted for a shell.
-Message differentFileMessage(const UndoResult& undo, const std::string& shownPath);
+// it, quoted for the shell.
+Message differentFileMessage(const UndoResult& undo, const std::string& shownPath,
+                             CommandShell shell);
 
 // Lines of a list of stats cut to kMaxListedStats, then "and N more".
 void appendListed(std::vector<std::string>& lines, const std::vector<std::string>& items);

@@ -14,6 +14,14 @@ constexpr std::size_t kLongPath = 32768;
 
 }  // namespace
 
+std::wstring dialogStartFolder(const std::string& folder) {
+  // The dialog takes a start folder of fewer than MAX_PATH characters: with a longer one it is
+  // made but never shown, and its owner stays disabled. It then starts where it likes.
+  std::wstring wide = wideFromUtf8(folder);
+  if (wide.size() >= MAX_PATH) wide.clear();
+  return wide;
+}
+
 std::wstring dialogFilter(std::string_view name, const std::vector<std::string>& patterns) {
   std::wstring filter = wideFromUtf8(name);
   filter.push_back(L'\0');
@@ -35,7 +43,7 @@ editor::FileName Dialogs::askFileName(const editor::FileDialogSetup& setup) {
   std::copy(proposed.begin(), proposed.end(), name.begin());
   const std::wstring filter = dialogFilter(setup.filterName, setup.patterns);
   const std::wstring title = wideFromUtf8(setup.title);
-  const std::wstring folder = wideFromUtf8(setup.startFolder);
+  const std::wstring folder = dialogStartFolder(setup.startFolder);
 
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;

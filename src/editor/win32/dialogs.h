@@ -28,6 +28,10 @@ class Dialogs final : public editor::EditorDialogs {
   HWND owner_ = nullptr;
 };
 
+// The folder a file dialog is told to start in: the one given, or none when the dialog cannot
+// take it (MAX_PATH characters or more), so that it opens where it likes instead of never.
+std::wstring dialogStartFolder(const std::string& folder);
+
 // One filter entry as the dialogs take it: the description, a null, the patterns each followed by
 // ";", a null, and one more null at the end: "rom file (*.nes)\0*.nes;\0\0".
 std::wstring dialogFilter(std::string_view name, const std::vector<std::string>& patterns);

@@ -143,18 +143,10 @@ bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
                       editor::kWindowHeight, nullptr, nullptr, instance, this);
   if (window_ == nullptr) return false;
   dpi_ = GetDpiForWindow(window_);
-
-  RECT frame{0, 0, scaled(editor::kWindowWidth), scaled(editor::kWindowHeight)};
-  AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi_);
   MONITORINFO screen{};
   screen.cbSize = sizeof screen;
   GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &screen);
-  const RECT& work = screen.rcWork;
-  const int width = frame.right - frame.left;
-  const int height = frame.bottom - frame.top;
-  SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - height) / 2, width, height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  fitInto(screen.rcWork, true);
 
   createControls();
   layOut();
@@ -284,17 +276,130 @@ void EditorWindow::makeFonts() {
     int* margin;
     std::wstring_view widest;
   };
+  // While the field has the focus the caret stands after the last digit: a text box scrolls its
+  // text as soon as the caret would touch its edge, hiding the first digit. The caret's column
+  // is kept free.
+  const int caret = 2 * GetSystemMetricsForDpi(SM_CXBORDER, dpi_);
   for (const FieldKind kind : {FieldKind{&byteFont_, &byteMargin_, L"$FF"},
                                FieldKind{&wordFont_, &wordMargin_, L"65535"}}) {
     int width = 0;
     const LOGFONTW fitted = largestFitting(gui, [&](HDC dc) {
       width = textWidth(dc, kind.widest);
-      return width <= room;
+      return width + caret <= room;
     });
     *kind.font = CreateFontIndirectW(&fitted);
     // What the text leaves is split between the two sides.
-    *kind.margin = std::clamp((room - width) / 2, 0, 2);
+    *kind.margin = std::clamp((room - caret - width) / 2, 0, 2);
   }
+}
+
+void EditorWindow::fitInto(const RECT& work, bool centre) {
+  // The whole layout at this screen's dots per inch, or as much of it as the work area holds:
+  // the caption stays on the screen, and the client area scrolls over the rest.
+  const SIZE layout{scaled(editor::kWindowWidth), scaled(editor::kWindowHeight)};
+  RECT frame{0, 0, layout.cx, layout.cy};
+  AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi_);
+  const int workWidth = work.right - work.left;
+  const int workHeight = work.bottom - work.top;
+  int width = frame.right - frame.left;
+  int height = frame.bottom - frame.top;
+  const bool fits = width <= workWidth && height <= workHeight;
+  LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE) & ~(WS_HSCROLL | WS_VSCROLL);
+  if (!fits) {
+    style |= WS_HSCROLL | WS_VSCROLL;
+    width = std::min(width, workWidth);
+    height = std::min(height, workHeight);
+  }
+  SetWindowLongPtrW(window_, GWL_STYLE, style);
+  RECT now{};
+  GetWindowRect(window_, &now);
+  const int x = centre ? work.left + (workWidth - width) / 2 : now.left;
+  const int y = centre ? work.top + (workHeight - height) / 2 : now.top;
+  const int left = std::clamp(x, static_cast<int>(work.left), static_cast<int>(work.right) - width);
+  const int top = std::clamp(y, static_cast<int>(work.top), static_cast<int>(work.bottom) - height);
+  SetWindowPos(window_, nullptr, left, top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  scrolled_ = {0, 0};
+  RECT client{};
+  GetClientRect(window_, &client);
+  for (const int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMax = fits ? 0 : (bar == SB_HORZ ? layout.cx : layout.cy) - 1;
+    info.nPage = fits ? 0 : static_cast<UINT>(bar == SB_HORZ ? client.right : client.bottom);
+    SetScrollInfo(window_, bar, &info, TRUE);
+  }
+}
+
+void EditorWindow::scrollTo(int x, int y) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int maxX = std::max(0, scaled(editor::kWindowWidth) - static_cast<int>(client.right));
+  const int maxY = std::max(0, scaled(editor::kWindowHeight) - static_cast<int>(client.bottom));
+  const POINT to{std::clamp(x, 0, maxX), std::clamp(y, 0, maxY)};
+  if (to.x == scrolled_.x && to.y == scrolled_.y) return;
+  ScrollWindowEx(window_, scrolled_.x - to.x, scrolled_.y - to.y, nullptr, nullptr, nullptr,
+                 nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  scrolled_ = to;
+  SetScrollPos(window_, SB_HORZ, to.x, TRUE);
+  SetScrollPos(window_, SB_VERT, to.y, TRUE);
+}
+
+void EditorWindow::scroll(int bar, WPARAM request) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_ALL;
+  if (GetScrollInfo(window_, bar, &info) == FALSE) return;
+  int to = info.nPos;
+  const int line = scaled(20);
+  switch (LOWORD(request)) {
+    case SB_LINEUP:
+      to -= line;
+      break;
+    case SB_LINEDOWN:
+      to += line;
+      break;
+    case SB_PAGEUP:
+      to -= static_cast<int>(info.nPage);
+      break;
+    case SB_PAGEDOWN:
+      to += static_cast<int>(info.nPage);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      to = info.nTrackPos;
+      break;
+    case SB_TOP:
+      to = 0;
+      break;
+    case SB_BOTTOM:
+      to = info.nMax;
+      break;
+    default:
+      return;
+  }
+  if (bar == SB_HORZ) {
+    scrollTo(to, scrolled_.y);
+  } else {
+    scrollTo(scrolled_.x, to);
+  }
+}
+
+void EditorWindow::showWhole(HWND child) {
+  if (child == nullptr || GetParent(child) != window_) return;
+  RECT place{};
+  GetWindowRect(child, &place);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
+  RECT client{};
+  GetClientRect(window_, &client);
+  int x = scrolled_.x;
+  int y = scrolled_.y;
+  if (place.right > client.right) x += place.right - client.right;
+  if (place.left - (x - scrolled_.x) < 0) x += place.left - (x - scrolled_.x);
+  if (place.bottom > client.bottom) y += place.bottom - client.bottom;
+  if (place.top - (y - scrolled_.y) < 0) y += place.top - (y - scrolled_.y);
+  scrollTo(x, y);
 }
 
 int EditorWindow::fieldTextRoom() const {
@@ -313,14 +418,14 @@ void EditorWindow::layOut() {
     }
     if (made.arrows != nullptr) {
       const int arrows = scaled(kArrowWidth);
-      const int x = scaled(def->x);
+      const int x = scaled(def->x) - scrolled_.x;
+      const int y = scaled(def->y) - scrolled_.y;
       const int width = scaled(def->w);
       // Under the arrows lie the text box's right border and the column a caret takes after the
       // last digit of right-aligned text: all the box shows is room for digits.
       const int border = GetSystemMetricsForDpi(SM_CXEDGE, dpi_);
-      MoveWindow(made.window, x, scaled(def->y), width - arrows + border + 1, scaled(def->h),
-                 FALSE);
-      MoveWindow(made.arrows, x + width - arrows, scaled(def->y), arrows, scaled(def->h), FALSE);
+      MoveWindow(made.window, x, y, width - arrows + border + 1, scaled(def->h), FALSE);
+      MoveWindow(made.arrows, x + width - arrows, y, arrows, scaled(def->h), FALSE);
       font = slotMax(editor::statSlotIndex(def->id)) > 255 ? wordFont_ : byteFont_;
       SendMessageW(made.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
       // Set after the font, which brings margins of its own.
@@ -329,7 +434,8 @@ void EditorWindow::layOut() {
                    MAKELPARAM(margin, margin));
       continue;
     }
-    MoveWindow(made.window, scaled(def->x), scaled(def->y), scaled(def->w), scaled(def->h), FALSE);
+    MoveWindow(made.window, scaled(def->x) - scrolled_.x, scaled(def->y) - scrolled_.y,
+               scaled(def->w), scaled(def->h), FALSE);
     SendMessageW(made.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   if (toolTips_ != nullptr) {
@@ -361,13 +467,20 @@ bool EditorWindow::pressFocusedButton(const MSG& message) {
 
 void EditorWindow::run() {
   MSG message;
+  HWND focused = nullptr;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (keys_ != nullptr && TranslateAcceleratorW(window_, keys_, &message)) continue;
     if (pressFocusedButton(message)) continue;
     // Tab, Shift+Tab and the arrows between controls, as in a dialog.
-    if (IsDialogMessageW(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    if (!IsDialogMessageW(window_, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    // A control that takes the focus while the window scrolls is scrolled into view.
+    if (window_ != nullptr && GetFocus() != focused) {
+      focused = GetFocus();
+      showWhole(focused);
+    }
   }
 }
 
@@ -437,13 +550,24 @@ LRESULT EditorWindow::handle(UINT message, WPARAM w, LPARAM l) {
     case WM_DPICHANGED: {
       dpi_ = HIWORD(w);
       const auto* suggested = reinterpret_cast<const RECT*>(l);
-      RECT frame{0, 0, scaled(editor::kWindowWidth), scaled(editor::kWindowHeight)};
-      AdjustWindowRectExForDpi(&frame, kWindowStyle, FALSE, 0, dpi_);
-      SetWindowPos(window_, nullptr, suggested->left, suggested->top, frame.right - frame.left,
-                   frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top, 0, 0,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+      MONITORINFO screen{};
+      screen.cbSize = sizeof screen;
+      GetMonitorInfoW(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), &screen);
+      fitInto(screen.rcWork, false);
       layOut();
       return 0;
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      // The window's own scroll bars; the fields' arrows say so through UDN_DELTAPOS.
+      if (l != 0) break;
+      scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, w);
+      return 0;
+    case WM_MOUSEWHEEL:
+      scrollTo(scrolled_.x, scrolled_.y - GET_WHEEL_DELTA_WPARAM(w) * scaled(60) / WHEEL_DELTA);
+      return 0;
     case WM_CLOSE:
       // Closing asks nothing: unpatched edits are dropped.
       DestroyWindow(window_);

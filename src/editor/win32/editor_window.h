@@ -76,6 +76,14 @@ class EditorWindow {
                                     DWORD_PTR self);
   LRESULT handle(UINT message, WPARAM w, LPARAM l);
   void createControls();
+  // Sizes and places the window in a screen's work area: the whole layout at its dots per inch
+  // where it fits, else as much as fits with scroll bars; centred when asked.
+  void fitInto(const RECT& work, bool centre);
+  // Scrolls the client area to show the layout from (x, y), held to what there is to show.
+  void scrollTo(int x, int y);
+  void scroll(int bar, WPARAM request);
+  // Scrolls a control wholly into view.
+  void showWhole(HWND child);
   // Places every control and sets the fonts for the window's dots per inch.
   void layOut();
   void makeFonts();
@@ -100,6 +108,8 @@ class EditorWindow {
   HWND toolTips_ = nullptr;
   HACCEL keys_ = nullptr;
   UINT dpi_ = 96;
+  // How far the client area is scrolled over the layout, when it is smaller than the layout.
+  POINT scrolled_{0, 0};
   HFONT guiFont_ = nullptr;
   HFONT headerFont_ = nullptr;
   HFONT labelFont_ = nullptr;

@@ -17,6 +17,7 @@ FieldTint tintOf(FieldMark mark) {
     case FieldMark::edited:
       return FieldTint::edited;
     case FieldMark::warning:
+    case FieldMark::conflict:
       return FieldTint::warning;
   }
   return FieldTint::none;

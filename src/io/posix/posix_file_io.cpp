@@ -213,13 +213,13 @@ void removeTemporariesOnSignals() {
 OpenResult PosixFileIo::openFile(const std::string& path, Access access) {
   // O_NONBLOCK keeps a FIFO picked by mistake from hanging the open; it has no effect on a
   // regular file. Never O_CREAT: a patch must not leave a new, empty file behind a mistyped path.
-  const bool read = access == Access::readShared;
+  const bool read = access != Access::readWriteExclusive;
   const int flags = (read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   const int fd = retryInterrupted([&] { return calls_.open(path.c_str(), flags); });
   if (fd < 0) return failed<OpenResult>();
   // An flock(), unlike a POSIX record lock, is not dropped when some other descriptor of the same
   // file is closed. Taken right after the open, so that no other process gets in between.
-  const int operation = (read ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  const int operation = (access == Access::readShared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   if (retryInterrupted([&] { return calls_.flock(fd, operation); }) != 0) {
     const int error = errno;
     calls_.close(fd);

@@ -417,13 +417,14 @@ void removeTemporariesOnInterrupt() {
 // --- Existing regular files ---
 
 OpenResult WindowsFileIo::openFile(const std::string& path, Access access) {
-  // Windows locks by share mode, taken with the open itself: a reader lets other readers in and
-  // keeps writers off; a writer shares nothing.
-  const bool read = access == Access::readShared;
+  // Windows locks by share mode, taken with the open itself: a shared reader lets other readers
+  // in and keeps writers off; an exclusive reader and a writer share nothing.
+  const bool read = access != Access::readWriteExclusive;
   const std::wstring name = systemPath(path);
-  const HANDLE handle = ::CreateFileW(
-      name.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE, read ? FILE_SHARE_READ : 0,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(name.c_str(), read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                    access == Access::readShared ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failed<OpenResult>(openError(name, ::GetLastError()));
   OpenResult opened;
   opened.handle = fileOf(handle);

@@ -1,9 +1,12 @@
 // The editor's behaviour through its session alone, with no toolkit and no window: each action
 // from each state, what it writes and what the session shows afterwards.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +300,201 @@ TEST(EachActionFromEachState, WritesOnlyWhatItMayAndShowsTheTruthAfterwards) {
   }
 }
 
+// ---- What every field, tint and list shows after an action that read the file ----
+
+// Another program changes the ROM while this session has it loaded: a second editor on the same
+// restore points, so that its change leaves a point behind.
+void patchElsewhere(World& t, std::initializer_list<std::pair<int, std::int64_t>> values) {
+  RecordingDialogs dialogs;
+  EditorSession other{dialogs, {t.file("program/"), RestorePointStore(t.dir.file("state"))}};
+  other.loadFile(t.rom());
+  for (const auto& [stat, value] : values) other.setFieldText(stat, std::to_string(value));
+  ASSERT_EQ(other.patchRom(), ActionStatus::done);
+}
+
+struct Shown {
+  int stat;
+  std::string text;
+  FieldMark mark;
+};
+
+struct TruthCase {
+  const char* name;
+  std::function<void(World&)> before;
+  Act act;
+  ActionStatus status;
+  std::vector<Shown> fields;  // the fields named; every other one shows what the file holds
+  bool panelEmpty;
+  const char* historyStart;  // the first line of the restore-point list
+};
+
+const int kThirdStat = statIndex(StatGroup::motorAccel, 2);
+constexpr FieldMark kPlain = FieldMark::none;
+
+const TruthCase kTruthCases[] = {
+    {"a conflict refused: the stat not edited here and the other program's point show",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "77");
+       patchElsewhere(t, {{kByteStat, 98}, {kOtherStat, 4321}});
+     },
+     patch,
+     ActionStatus::conflict,
+     {{kByteStat, "77", FieldMark::conflict}, {kOtherStat, "4321", kPlain}},
+     false,
+     "point 1  "},
+    {"a save patch refused by a conflict",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "77");
+       patchElsewhere(t, {{kByteStat, 98}, {kOtherStat, 4321}});
+     },
+     savePatch,
+     ActionStatus::conflict,
+     {{kByteStat, "77", FieldMark::conflict}, {kOtherStat, "4321", kPlain}},
+     false,
+     "point 1  "},
+    {"a patch that goes through: every field shows the value written",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "300");
+       t.session.setFieldText(kWordStat, "42abc");
+       patchElsewhere(t, {{kOtherStat, 4321}});
+     },
+     patch,
+     kDone,
+     {{kByteStat, "44", kPlain}, {kWordStat, "42", kPlain}, {kOtherStat, "4321", kPlain}},
+     true,
+     "point 2  "},
+    {"an edit the other program made too is no conflict and no edit",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "98");
+       t.session.setFieldText(kThirdStat, "7");
+       patchElsewhere(t, {{kByteStat, 98}});
+     },
+     savePatch,
+     kDone,
+     {{kByteStat, "98", kPlain}, {kThirdStat, "7", FieldMark::edited}},
+     false,
+     "point 1  "},
+    {"an undo refused by a change since the point: the field shows what the file holds",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "50");
+       ASSERT_EQ(t.session.patchRom(), ActionStatus::done);
+       writeFile(t.rom(), withValue(t.onDisk(), kByteStat, 99));
+     },
+     undo,
+     ActionStatus::conflict,
+     {{kByteStat, "99", kPlain}},
+     true,
+     "point 1  "},
+    {"nothing to undo: the fields still follow the file",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       writeFile(t.rom(), withValue(t.original, kOtherStat, 4321));
+     },
+     undo,
+     ActionStatus::nothingToDo,
+     {{kOtherStat, "4321", kPlain}},
+     true,
+     "none yet: "},
+    {"an undo of another editor's point",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "77");
+       patchElsewhere(t, {{kOtherStat, 4321}});
+     },
+     undo,
+     kDone,
+     {{kOtherStat, std::to_string(valuesOf(makeRom())[kOtherStat]), kPlain}},
+     true,
+     "point 2  "},
+    {"a failed load clears every tint, a warning too",
+     [](World& t) {
+       t.session.loadFile(t.rom());
+       t.session.setFieldText(kByteStat, "300x");
+       t.session.setFieldText(kWordStat, "12");
+     },
+     load,
+     ActionStatus::readFailed,
+     {{kByteStat, "300x", kPlain}, {kWordStat, "12", kPlain}},
+     true,
+     "none yet: "},
+};
+
+TEST(EveryFieldAfterAnAction, ShowsTheFileUnlessEditedAndTheListIsReadAgain) {
+  for (const TruthCase& c : kTruthCases) {
+    SCOPED_TRACE(c.name);
+    Scene t;
+    c.before(t);
+    if (c.act == load) std::filesystem::rename(t.rom(), t.file("away.nes"));
+    t.dialogs.answers.push_back(t.output());
+    EXPECT_EQ(t.run(c.act), c.status);
+    if (c.act == load) std::filesystem::rename(t.file("away.nes"), t.rom());
+    const StatValues disk = valuesOf(t.onDisk());
+    for (int i = 0; i < kStatCount; ++i) {
+      const FieldView view = t.session.field(i);
+      const auto named = std::find_if(c.fields.begin(), c.fields.end(),
+                                      [&](const Shown& s) { return s.stat == i; });
+      SCOPED_TRACE(statName(i));
+      if (named != c.fields.end()) {
+        EXPECT_EQ(view.text, named->text);
+        EXPECT_EQ(view.mark, named->mark);
+      } else {
+        EXPECT_EQ(view.text, FieldText::format(disk[i]));
+        EXPECT_EQ(view.mark, kPlain);
+      }
+    }
+    EXPECT_EQ(t.session.pendingLines().empty(), c.panelEmpty);
+    EXPECT_EQ(t.dialogs.panelShown, t.session.pendingLines());
+    const std::vector<std::string> history = t.session.historyLines();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history[0].rfind(c.historyStart, 0), 0u) << history[0];
+  }
+}
+
+TEST_F(Session, AConflictingFieldSaysSoInItsToolTip) {
+  session.loadFile(rom());
+  session.setFieldText(kByteStat, "77");
+  patchElsewhere(*this, {{kByteStat, 98}});
+  ASSERT_EQ(session.patchRom(), ActionStatus::conflict);
+  const std::string tip = session.field(kByteStat).toolTip;
+  EXPECT_NE(tip.find(describeConflict(session.conflicts().at(0))), std::string::npos) << tip;
+  // The value from before the other program's change is an edit of what the file holds now.
+  const std::string before = FieldText::format(valuesOf(original)[kByteStat]);
+  session.setFieldText(kByteStat, before);
+  EXPECT_EQ(session.field(kByteStat).mark, FieldMark::edited);
+  EXPECT_EQ(session.pendingLines(),
+            std::vector<std::string>{statName(kByteStat) + ": file 98, field " + before});
+  // The value the file holds: no conflict, no edit.
+  session.setFieldText(kByteStat, "98");
+  EXPECT_EQ(session.field(kByteStat).mark, FieldMark::none);
+  EXPECT_TRUE(session.pendingLines().empty());
+}
+
+TEST_F(Session, ADamagedJournalIsShownAsDamagedWithTheLineItNames) {
+  session.loadFile(rom());
+  session.setFieldText(kByteStat, "12");
+  ASSERT_EQ(session.patchRom(), ActionStatus::done);
+  const std::filesystem::path journal =
+      RestorePointStore(dir.file("state")).historyFile(romKey(rom()));
+  RomImage bytes = readFile(journal);
+  const auto line = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+  for (const char c : std::string("not a record\n")) bytes.push_back(static_cast<std::uint8_t>(c));
+  writeFile(journal, bytes);
+
+  EXPECT_EQ(session.undoLastPatch(), ActionStatus::readFailed);
+  const std::vector<std::string> history = session.historyLines();
+  ASSERT_FALSE(history.empty());
+  const std::string named = "damaged: " + journal.string() + ":" + std::to_string(line) + ": ";
+  EXPECT_EQ(history[0].rfind(named, 0), 0u) << history[0];
+  EXPECT_NE(history[0].find("; it is not acted on"), std::string::npos) << history[0];
+  EXPECT_EQ(history[1].rfind("point 1  ", 0), 0u) << history[1];
+  EXPECT_EQ(history[1].find("interrupted"), std::string::npos) << history[1];
+}
+
 TEST_F(Session, AfterAConflictThePanelFollowsTheFieldAndThePatchThenGoesThrough) {
   session.loadFile(rom());
   session.setFieldText(kByteStat, "77");
@@ -357,6 +555,85 @@ TEST_F(Session, AMessageNamesAScreenfulOfStatsAndThePanelQuotesAShortPrefix) {
   EXPECT_NE(panel[0].find("\u2026"), std::string::npos);
 }
 
+TEST_F(Session, ALoadWhileAnotherProgramHasTheFileOpenCannotReadIt) {
+  session.loadFile(rom());
+  // Another program reading it, sharing with other readers as a viewer would.
+  const OpenResult other = systemFileIo().openFile(rom(), Access::readShared);
+  ASSERT_TRUE(other.ok()) << other.message;
+  EXPECT_EQ(session.loadFile(rom()), ActionStatus::readFailed);
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.messages.back().title, "Error!");
+  EXPECT_EQ(dialogs.messages.back().text.rfind("Cant read file", 0), 0u)
+      << dialogs.messages.back().text;
+  systemFileIo().close(other.handle);
+  EXPECT_EQ(session.loadFile(rom()), ActionStatus::done);
+}
+
+// The window's fixed texts, word for word, as every window shows them.
+TEST(FixedTexts, EachActionSaysWhatItsWindowHasAlwaysSaid) {
+  const struct {
+    const char* name;
+    std::function<ActionStatus(World&)> act;
+    Message said;
+  } cases[] = {
+      {"patch before any load",
+       [](World& t) { return t.session.patchRom(); },
+       {"error", "you didnt set path to rom file, or file size of rom is 0bytes"}},
+      {"load of a missing file",
+       [](World& t) { return t.session.loadFile(t.file("none.nes")); },
+       {"Error!", "Cant read file"}},
+      {"load of an empty file",
+       [](World& t) {
+         writeFile(t.file("empty.nes"), {});
+         return t.session.loadFile(t.file("empty.nes"));
+       },
+       {"Error!", "Rom file is empty (0 bytes)"}},
+      {"load of another image",
+       [](World& t) {
+         writeFile(t.file("other.nes"), makeUnknownRom());
+         return t.session.loadFile(t.file("other.nes"));
+       },
+       {"Error!", "Unknown ROM"}},
+      {"patch while another program reads the file",
+       [](World& t) {
+         t.session.loadFile(t.rom());
+         t.session.setFieldText(kByteStat, "77");
+         const OpenResult other = systemFileIo().openFile(t.rom(), Access::readShared);
+         const ActionStatus status = t.session.patchRom();
+         systemFileIo().close(other.handle);
+         return status;
+       },
+       {"error", "cant open rom file. file is bussy or not exists"}},
+      {"patch",
+       [](World& t) {
+         t.session.loadFile(t.rom());
+         t.session.setFieldText(kByteStat, "77");
+         return t.session.patchRom();
+       },
+       {"attention", "rom patched"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World t;
+    c.act(t);
+    ASSERT_FALSE(t.dialogs.messages.empty());
+    const Message& said = t.dialogs.messages.back();
+    EXPECT_EQ(said.title, c.said.title);
+    // The system's reason may follow on a line of its own.
+    EXPECT_EQ(said.text.substr(0, said.text.find('\n')), c.said.text);
+  }
+  World t;
+  t.session.load();
+  ASSERT_EQ(t.dialogs.asked.size(), 1u);
+  const FileDialogSetup& open = t.dialogs.asked[0];
+  EXPECT_EQ(open.title, "set path to Zentrax Nes rom file");
+  EXPECT_EQ(open.filterName, "rom file (*.nes)");
+  EXPECT_EQ(open.patterns, std::vector<std::string>{"*.nes"});
+}
+
+// POSIX only: a sparse file of 8 GiB, a name that is not UTF-8, and the POSIX shell's quoting of
+// a POSIX path.
+#ifndef _WIN32
 TEST_F(Session, AFileFarLargerThanAnyDumpIsRefusedUnread) {
   session.loadFile(rom());
   // Sparse: no room on disk and no time to read, were it read.
@@ -393,9 +670,38 @@ TEST_F(Session, TheCommandToForceAnUndoIsQuotedForAShell) {
       text.find("zentrax-stats undo '" + dir.path().string() + "/it'\\''s a rom.nes' --force"),
       std::string::npos)
       << text;
-  EXPECT_EQ(shellQuoted("plain/name.nes"), "plain/name.nes");
-  EXPECT_EQ(shellQuoted(""), "''");
-  EXPECT_EQ(shellQuoted("$HOME `x` \"y\""), "'$HOME `x` \"y\"'");
+}
+
+#endif  // POSIX only
+
+TEST(ShellQuoted, QuotesAWordForTheShellOfItsSystem) {
+  using enum CommandShell;
+  const struct {
+    CommandShell shell;
+    const char* word;
+    const char* quoted;
+  } cases[] = {
+      {posix, "plain/name.nes", "plain/name.nes"},
+      {posix, "", "''"},
+      {posix, "a b.nes", "'a b.nes'"},
+      {posix, "it's.nes", "'it'\\''s.nes'"},
+      {posix, "$HOME `x` \"y\"", "'$HOME `x` \"y\"'"},
+      {cmd, "C:\\roms\\zentrax.nes", "C:\\roms\\zentrax.nes"},
+      {cmd, "", "\"\""},
+      {cmd, "C:\\my roms\\zentrax.nes", "\"C:\\my roms\\zentrax.nes\""},
+      {cmd, "C:\\100%\\it's.nes", "\"C:\\100%\\it's.nes\""},
+      {cmd, "C:\\a&b,c;d=e\\$E0.nes", "\"C:\\a&b,c;d=e\\$E0.nes\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(shellQuoted(c.word, c.shell), c.quoted);
+  }
+  // The hint of a refused undo uses the session's shell.
+  UndoResult undo;
+  undo.undonePoint = 3;
+  EXPECT_NE(differentFileMessage(undo, "C:\\my roms\\z.nes", cmd)
+                .text.find("zentrax-stats undo \"C:\\my roms\\z.nes\" --force"),
+            std::string::npos);
 }
 
 // An IPS patch that sets one stat, changes three bytes elsewhere (one in the header) and grows
@@ -450,6 +756,8 @@ TEST_F(Session, AnImportedPatchIsPreviewedAsPendingEditsAndWrittenOnlyByPatchRom
   EXPECT_EQ(session.fieldText(kByteStat), "66");
 }
 
+// POSIX only: files made with POSIX's owners and modes.
+#ifndef _WIN32
 // The save dialogs' targets: what may be written, and what never.
 TEST_F(Session, OutputTargetsOfTheSaveDialogs) {
   session.loadFile(rom());
@@ -532,6 +840,8 @@ TEST_F(Session, OutputTargetsOfTheSaveDialogs) {
   EXPECT_EQ(session.exportStats(), ActionStatus::outputFailed);
   EXPECT_TRUE(sameBytes(original, readFile(file("moved.nes"))));
 }
+
+#endif  // POSIX only
 
 TEST_F(Session, StepsStayWithinTheStatsRange) {
   EXPECT_EQ(stepFieldText("abc", kByteStat, 1), "1");

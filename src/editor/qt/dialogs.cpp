@@ -1,4 +1,4 @@
-#include "editor/qt/widget_dialogs.h"
+#include "editor/qt/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -67,6 +67,26 @@ void keepSettingsOutOfTheUsersConfiguration() {
   }
 }
 
+QString wrappableText(const QString& text) {
+  // A path is one long word to a label, which breaks lines only between words: a zero-width
+  // space after each separator of a word too long for a line lets it break there.
+  constexpr qsizetype kLongWord = 40;
+  QString out;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QStringView word = QStringView(text).mid(start, end - start);
+    for (const QChar c : word) {
+      out += c;
+      if (word.size() > kLongWord && (c == u'/' || c == u'\\')) out += QChar(0x200B);
+    }
+    while (end < text.size() && text[end].isSpace()) out += text[end++];
+    start = end;
+  }
+  return out;
+}
+
 int messageBoxWidthFor(const QString& title) {
   // The caption's font is the window manager's; the application's bold font is a fair guess,
   // and the frame leaves room for the caption's own buttons.
@@ -78,7 +98,8 @@ int messageBoxWidthFor(const QString& title) {
 
 void WidgetDialogs::showMessage(const Message& message) {
   const QString title = fromUtf8(message.title);
-  QMessageBox box(QMessageBox::NoIcon, title, fromUtf8(message.text), QMessageBox::Ok, parent_);
+  QMessageBox box(QMessageBox::NoIcon, title, wrappableText(fromUtf8(message.text)),
+                  QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
   // QMessageBox sizes itself to its text alone; a spacer across its grid holds it wide enough
   // for the title.

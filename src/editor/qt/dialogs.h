@@ -33,6 +33,9 @@ void keepSettingsOutOfTheUsersConfiguration();
 
 // The least width of a message box that shows this title in full in a window manager's caption.
 int messageBoxWidthFor(const QString& title);
+// A message's text as its box shows it: a word longer than a line (a path) may break after each
+// of its separators.
+QString wrappableText(const QString& text);
 
 // A file name as the system spells it, for a name Qt gives as text. Qt reads a name that is not
 // valid UTF-8 with a replacement character in place of each stray byte, which names no file; such
