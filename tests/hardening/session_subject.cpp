@@ -33,7 +33,7 @@ class Dialogs final : public editor::EditorDialogs {
 
 struct SessionUnderTest {
   // The load's calls go to the system, the patch's to the io under test.
-  ForwardingFileIo io;
+  ForwardingFileIo io{systemFileIo()};
   Dialogs dialogs;
   std::unique_ptr<editor::EditorSession> session;
   std::vector<std::string> textsAfterPatch;

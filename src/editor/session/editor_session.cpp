@@ -193,7 +193,7 @@ struct EditorSession::Impl {
     RomImage rom;
     RomStats disk;
     if (!readRomImage(path, rom, disk, io, kMaxRomFileSize).ok()) return;
-    if (disk.file() != loaded->identity || disk.layout != layout) return;
+    if (disk.identity != loaded->identity || disk.layout != layout) return;
     followDisk(disk.values);
   }
 

@@ -306,7 +306,9 @@ TEST(EachActionFromEachState, WritesOnlyWhatItMayAndShowsTheTruthAfterwards) {
 // restore points, so that its change leaves a point behind.
 void patchElsewhere(World& t, std::initializer_list<std::pair<int, std::int64_t>> values) {
   RecordingDialogs dialogs;
-  EditorSession other{dialogs, {t.file("program/"), RestorePointStore(t.dir.file("state"))}};
+  EditorSession other{dialogs,
+                      {t.file("program/"), RestorePointStore(t.dir.file("state").string())},
+                      systemFileIo()};
   other.loadFile(t.rom());
   for (const auto& [stat, value] : values) other.setFieldText(stat, std::to_string(value));
   ASSERT_EQ(other.patchRom(), ActionStatus::done);
@@ -479,7 +481,7 @@ TEST_F(Session, ADamagedJournalIsShownAsDamagedWithTheLineItNames) {
   session.setFieldText(kByteStat, "12");
   ASSERT_EQ(session.patchRom(), ActionStatus::done);
   const std::filesystem::path journal =
-      RestorePointStore(dir.file("state")).historyFile(romKey(rom()));
+      RestorePointStore(dir.file("state").string()).historyFile(romKey(rom(), systemFileIo()));
   RomImage bytes = readFile(journal);
   const auto line = std::count(bytes.begin(), bytes.end(), '\n') + 1;
   for (const char c : std::string("not a record\n")) bytes.push_back(static_cast<std::uint8_t>(c));
