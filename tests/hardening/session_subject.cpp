@@ -86,7 +86,13 @@ PatchSubject sessionPatchSubject() {
                 under->textsAfterPatch[static_cast<std::size_t>(i)] = FieldText::format(written[i]);
               }
             }
-            return done && messages.size() == 1u;
+            // The list of restore points is read through the same io after the patch: a failure
+            // there is shown in the list itself.
+            bool listShown = true;
+            for (const std::string& line : under->session->historyLines()) {
+              if (line.find("cannot be read") != std::string::npos) listShown = false;
+            }
+            return done && messages.size() == 1u && listShown;
           },
       .stateKept = [under]() -> ::testing::AssertionResult {
         if (under->fieldTexts() != under->textsAfterPatch) {
