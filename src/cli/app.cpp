@@ -33,6 +33,12 @@ void addPatchOptions(CLI::App& command, PatchOptions& patch) {
           "leave ROM untouched; write a BPS patch that makes the edit (- for standard output)")
       ->type_name("PATCH")
       ->check(named);
+  command
+      .add_option(
+          "--ups", patch.ups,
+          "leave ROM untouched; write a UPS patch that makes the edit (- for standard output)")
+      ->type_name("PATCH")
+      ->check(named);
 }
 
 std::string restorePointHelp() {
@@ -156,7 +162,7 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   diff->add_option("A", options.diff.first, "the first .nes file")->required();
   diff->add_option(
           "B", options.diff.second,
-          "the second .nes file, or an IPS or BPS patch, which is applied to A in "
+          "the second .nes file, or an IPS, BPS or UPS patch, which is applied to A in "
           "memory; then a last line counts and names the bytes it changes that no stat holds")
       ->required();
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "cli/status_text.h"
 #include "cli/text_output.h"
@@ -111,11 +112,20 @@ struct PatchTarget {
 
 // The patch to write instead of editing in place, if any; kExitOk, or the usage error.
 int patchTarget(const PatchOptions& options, Console& console, std::optional<PatchTarget>& target) {
-  if (!options.ips.empty() && !options.bps.empty()) {
-    return console.usage("--ips and --bps cannot be used together");
+  const std::pair<const char*, PatchTarget> given[] = {
+      {"--ips", {PatchFormat::ips, options.ips}},
+      {"--bps", {PatchFormat::bps, options.bps}},
+      {"--ups", {PatchFormat::ups, options.ups}},
+  };
+  const char* first = nullptr;
+  for (const auto& [option, patch] : given) {
+    if (patch.path.empty()) continue;
+    if (first != nullptr) {
+      return console.usage(std::string(first) + " and " + option + " cannot be used together");
+    }
+    first = option;
+    target = patch;
   }
-  if (!options.ips.empty()) target = PatchTarget{PatchFormat::ips, options.ips};
-  if (!options.bps.empty()) target = PatchTarget{PatchFormat::bps, options.bps};
   return kExitOk;
 }
 

@@ -64,10 +64,11 @@ std::string inputName(const std::string& path);
 FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
                      std::uint64_t limit);
 
-// --ips and --bps of set and import: at most one of them names the patch to write.
+// --ips, --bps and --ups of set and import: at most one of them names the patch to write.
 struct PatchOptions {
   std::string ips;
   std::string bps;
+  std::string ups;
 };
 
 struct ShowOptions {

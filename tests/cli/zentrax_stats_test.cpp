@@ -214,7 +214,7 @@ TEST_F(ZentraxStatsTest, SetWritesExactlyTheBytesOfTheGivenStats) {
 TEST_F(ZentraxStatsTest, PatchesFromSetMakeTheSameImageAndLeaveTheRomAlone) {
   const RomImage rom = makeRom();
   for (const SetCase& c : setCases()) {
-    for (const char* kind : {"--ips", "--bps"}) {
+    for (const std::string kind : {"--ips", "--bps", "--ups"}) {
       SCOPED_TRACE(std::string(c.name) + " " + kind);
       const std::string romPath = put("game.nes", rom);
       const std::string patchPath = path("edit.patch");
@@ -226,8 +226,9 @@ TEST_F(ZentraxStatsTest, PatchesFromSetMakeTheSameImageAndLeaveTheRomAlone) {
       EXPECT_TRUE(sameBytes(rom, readFile(romPath)));
       EXPECT_TRUE(run.out.starts_with(joined(c.changes))) << run.out;
       const RomImage patch = readFile(patchPath);
-      const std::optional<RomImage> patched =
-          std::string(kind) == "--ips" ? test::applyIps(patch, rom) : test::applyBps(patch, rom);
+      const std::optional<RomImage> patched = kind == "--ips"   ? test::applyIps(patch, rom)
+                                              : kind == "--bps" ? test::applyBps(patch, rom)
+                                                                : test::applyUps(patch, rom);
       if (!patched) {
         ADD_FAILURE() << "malformed patch";
         continue;
@@ -242,7 +243,7 @@ TEST_F(ZentraxStatsTest, APatchWithoutChangesIsNotWritten) {
   const RomImage rom = makeRom();
   const std::string romPath = put("game.nes", rom);
   const std::string same = "base_top_speed=" + std::to_string(rom[kBase]);
-  for (const char* kind : {"--ips", "--bps"}) {
+  for (const char* kind : {"--ips", "--bps", "--ups"}) {
     const test::RunResult run = runTool({"set", romPath, same, kind, path("edit.patch")});
     EXPECT_EQ(run.status, 0) << kind;
     EXPECT_NE(run.out.find("not written"), std::string::npos) << kind;
@@ -284,6 +285,11 @@ TEST_F(ZentraxStatsTest, RefusalsWriteNothing) {
        rom,
        kExitUsage,
        "--ips and --bps cannot be used together"},
+      {"two patch kinds on import",
+       {"import", "ROM", "doc.json", "--bps", "a.bps", "--ups", "a.ups"},
+       rom,
+       kExitUsage,
+       "--bps and --ups cannot be used together"},
       {"empty IPS patch name, which must not mean in place",
        {"set", "ROM", "base_top_speed=1", "--ips", ""},
        rom,

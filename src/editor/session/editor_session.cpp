@@ -567,7 +567,7 @@ ActionStatus EditorSession::Impl::importPatch(const FileName& source, const RomI
   if (const ActionStatus read = readLoadedFile(rom, disk); read != ActionStatus::done) {
     return finish(read);
   }
-  const Applied applied = format == PatchFormat::ips ? applyIps(patch, rom) : applyBps(patch, rom);
+  const Applied applied = applyPatch(format, patch, rom);
   const std::string name = shownText(fileNameOf(source));
   if (applied.status != ApplyStatus::ok) {
     show({"error", name + ": " + applied.message + "; nothing was imported"});
