@@ -87,6 +87,11 @@ std::vector<std::string> inputsOf(const UndoCommandOptions& o) {
   return {o.rom};
 }
 
+void addQuietFlag(CLI::App& command, bool& quiet) {
+  command.add_flag("-q,--quiet", quiet,
+                   "print nothing on success; warnings and errors still go to standard error");
+}
+
 void addRestorePointFlag(CLI::App& command, bool& noRestorePoint) {
   command.add_flag("--no-restore-point", noRestorePoint,
                    "record no restore point (for scripts that keep their own copies); the write "
@@ -121,6 +126,7 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
       ->required();
   addPatchOptions(*set, options.set.patch);
   addRestorePointFlag(*set, options.set.noRestorePoint);
+  addQuietFlag(*set, options.set.quiet);
   set->footer(statNameHelp());
 
   CLI::App* exportCommand =
@@ -154,6 +160,7 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
       ->required();
   addPatchOptions(*importCommand, options.import.patch);
   addRestorePointFlag(*importCommand, options.import.noRestorePoint);
+  addQuietFlag(*importCommand, options.import.quiet);
   importCommand->footer(statNameHelp());
 
   CLI::App* diff =
@@ -186,6 +193,7 @@ void addCommands(CLI::App& app, Options& options, Console& console, int& status)
   undo->add_option("ROM", options.undo.rom, "the .nes file")->required();
   undo->add_flag("--force", options.undo.force,
                  "write the values from before even over stats that changed since");
+  addQuietFlag(*undo, options.undo.quiet);
   undo->footer(restorePointHelp());
 }
 
@@ -324,7 +332,7 @@ ToolDoc zentraxStatsDoc() {
 }
 
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
-                    std::ostream& err, FileIo& io) {
+                    std::ostream& err, FileIo& io, bool (*outputReaderGone)()) {
   Console console{in, out, err, io};
   if (&out == &std::cout) {
     console.outputIs = [](const std::string& path) { return standardOutputIs(path); };
@@ -333,14 +341,23 @@ int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostrea
   // Output that never arrived is a failure, even when the command itself succeeded.
   out.flush();
   if (!out.fail()) return status;
+  // A reader that stopped reading ("| head -1") wanted no more; that is no failure to report.
+  if (outputReaderGone != nullptr && outputReaderGone()) {
+    return status == kExitOk || status == kExitDiffer ? kExitReaderGone : status;
+  }
   err << kProgram << ": cannot write to standard output"
       << (console.romChanged ? "; the change to the file was made" : "") << "\n";
   return status == kExitOk || status == kExitDiffer ? kExitOutputFailed : status;
 }
 
+int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
+                    std::ostream& err, FileIo& io) {
+  return runZentraxStats(std::move(args), in, out, err, io, nullptr);
+}
+
 int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostream& err,
                     FileIo& io) {
-  return runZentraxStats(std::move(args), std::cin, out, err, io);
+  return runZentraxStats(std::move(args), std::cin, out, err, io, nullptr);
 }
 
 }  // namespace zentrax

@@ -702,6 +702,32 @@ TEST_F(ZentraxStatsTest, ImportOfASubsetWritesOnlyThoseStats) {
                              " -> 77\n");
 }
 
+// -q leaves a script nothing to filter: the writing commands print nothing when they succeed.
+TEST_F(ZentraxStatsTest, QuietWritersPrintNothing) {
+  const RomImage rom = makeRom();
+  const std::string romPath = put("game.nes", rom);
+  const std::string docPath = put("stats.json", textFile(document("\"base_top_speed\": 9")));
+  struct Case {
+    std::vector<std::string> args;
+    std::uint8_t base;  // the base top speed the file then holds
+  };
+  const Case cases[] = {
+      {{"set", romPath, "base_top_speed=3", "-q"}, 3},
+      {{"import", "--quiet", romPath, docPath}, 9},
+      {{"set", romPath, "base_top_speed=4", "--bps", path("a.bps"), "-q"}, 9},
+      {{"undo", romPath, "-q"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const test::RunResult run = runTool(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(romPath)[kBase], c.base);
+  }
+  EXPECT_TRUE(std::filesystem::exists(path("a.bps")));
+}
+
 TEST_F(ZentraxStatsTest, DiffExitsLikeDiff) {
   const RomImage rom = makeRom();
   const std::string a = put("a.nes", rom);
