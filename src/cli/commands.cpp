@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "cli/help_text.h"
 #include "cli/status_text.h"
 #include "cli/text_output.h"
 #include "document/stats_csv.h"
@@ -365,12 +366,17 @@ int runSet(const SetOptions& options, Console& console) {
   for (const std::string& assignment : options.assignments) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-      return console.usage("bad argument \"" + assignment + "\": expected NAME=VALUE");
+      return console.usage("bad argument \"" + assignment + "\": expected STAT=VALUE");
     }
     const std::string name = assignment.substr(0, equals);
     const std::optional<int> found = findStat(name);
     if (!found) {
-      return console.usage("unknown stat \"" + name + "\" (see: " + kProgram + " set --help)");
+      std::vector<std::string> names;
+      for (int i = 0; i < kStatCount; ++i) names.push_back(statName(i));
+      const std::optional<std::string> nearest = nearestName(name, names);
+      return console.usage("unknown stat \"" + name + "\"" +
+                           (nearest ? "; did you mean \"" + *nearest + "\"?" : std::string()) +
+                           " (see '" + kProgram + " set --help')");
     }
     const int i = *found;
     if (selection[i]) return console.usage("stat " + name + " is given twice");

@@ -81,7 +81,7 @@ struct ShowOptions {
 
 struct SetOptions {
   std::string rom;
-  std::vector<std::string> assignments;  // NAME=VALUE
+  std::vector<std::string> assignments;  // STAT=VALUE
   PatchOptions patch;
   bool noRestorePoint = false;
   bool quiet = false;

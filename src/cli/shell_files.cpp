@@ -144,7 +144,7 @@ std::string zshText(const std::string& text, std::string_view special) {
 // Every command of the tool, or the tool itself as its one command when it has none.
 std::vector<CommandDoc> commandsOf(const ToolDoc& tool) {
   if (!tool.commands.empty()) return tool.commands;
-  return {CommandDoc{"", tool.description, tool.options, ""}};
+  return {CommandDoc{"", tool.description, tool.options, "", tool.examples}};
 }
 
 std::string functionName(const ToolDoc& tool) {

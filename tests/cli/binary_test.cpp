@@ -84,7 +84,7 @@ TEST(ZentraxStatsBinary, BehavesAsTheToolInProcess) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(
       unknown.err,
-      "zentrax-stats: unknown stat \"top_speed.car4.gold\" (see: zentrax-stats set --help)\n");
+      "zentrax-stats: unknown stat \"top_speed.car4.gold\" (see 'zentrax-stats set --help')\n");
   EXPECT_EQ(unknown.out, "");
 }
 

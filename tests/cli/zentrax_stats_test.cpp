@@ -279,7 +279,7 @@ TEST_F(ZentraxStatsTest, RefusalsWriteNothing) {
        rom,
        kExitUsage,
        "stat base_top_speed is given twice"},
-      {"set without assignments", {"set", "ROM"}, rom, kExitUsage, "NAME=VALUE"},
+      {"set without assignments", {"set", "ROM"}, rom, kExitUsage, "STAT=VALUE"},
       {"both patch kinds",
        {"set", "ROM", "base_top_speed=1", "--ips", "a.ips", "--bps", "a.bps"},
        rom,
@@ -759,9 +759,52 @@ TEST_F(ZentraxStatsTest, HelpForTheToolAndEachCommand) {
     EXPECT_NE(tool.out.find(command), std::string::npos) << command;
     const test::RunResult help = runTool({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
-    EXPECT_NE(help.out.find(std::string("Usage: zentrax-stats ") + command), std::string::npos)
+    EXPECT_TRUE(help.out.starts_with(std::string("Usage: zentrax-stats ") + command + " "))
         << help.out;
+    EXPECT_NE(help.out.find("\nExample:\n  zentrax-stats " + std::string(command) + " "),
+              std::string::npos)
+        << help.out;
+    // The exit statuses are told once, in the tool's help.
+    EXPECT_EQ(help.out.find("Exit status"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
+    // Placeholders a person reads, not the parser's types.
+    for (const char* parserWord : {"TEXT", "REQUIRED", "{json", "Positionals"}) {
+      EXPECT_EQ(help.out.find(parserWord), std::string::npos) << command << ": " << parserWord;
+    }
+    std::istringstream lines(help.out + tool.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LT(line.size(), 80u) << command << ": " << line;
+    }
+  }
+  EXPECT_NE(tool.out.find("Exit status"), std::string::npos) << tool.out;
+}
+
+// A mistyped name is named, with the nearest one when a single one is near.
+TEST_F(ZentraxStatsTest, MistypedNamesAreNamedWithTheNearestOne) {
+  const std::string romPath = put("game.nes", makeRom());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--versoin"}, "unknown option \"--versoin\"; did you mean \"--version\"?"},
+      {{"export", "--form", "csv", romPath},
+       "unknown option \"--form\" for export; did you mean \"--format\"?"},
+      {{"export", romPath, "--format=xml"}, "export: "},
+      {{"show", romPath, "-x"}, "unknown option \"-x\" for show (see"},
+      {{"shwo", romPath}, "unknown command \"shwo\"; did you mean \"show\"? The commands are"},
+      {{"set", romPath, "motor_acel.red=1"},
+       "unknown stat \"motor_acel.red\"; did you mean \"motor_accel.red\"?"},
+      // Three names are as near: none is offered.
+      {{"set", romPath, "top_speed.car4.gold=1"}, "unknown stat \"top_speed.car4.gold\" (see"},
+      {{"show"}, "show: ROM is required (see 'zentrax-stats show --help')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const test::RunResult run = runTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(test::lineCount(run.err), 1) << run.err;
   }
 }
 
