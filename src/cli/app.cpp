@@ -215,8 +215,8 @@ struct Example {
 };
 constexpr Example kExamples[] = {
     {"show", "zentrax-stats show game.nes"},
-    {"set", "zentrax-stats set game.nes motor_accel.red=1500 top_speed.car1.mega='$E0'"},
-    {"export", "zentrax-stats export game.nes --changed-from original.nes -o tuning.json"},
+    {"set", "zentrax-stats set hack.nes motor_accel.red=1500 base_top_speed='$C8'"},
+    {"export", "zentrax-stats export hack.nes --changed-from orig.nes -o tuning.json"},
     {"import", "zentrax-stats import original.nes tuning.json --bps hack.bps"},
     {"diff", "zentrax-stats diff original.nes hack.ups"},
     {"info", "zentrax-stats info game.nes --json"},

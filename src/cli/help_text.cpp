@@ -102,6 +102,12 @@ std::string wrapped(const std::string& text, std::size_t width, std::size_t inde
       firstLine = false;
     };
     for (std::string word; words >> word;) {
+      // A lone "-" (standard input) stays on the line of the word after it.
+      std::string next;
+      if ((word == "-" || word == "(-") && words >> next) {
+        word += ' ';
+        word += next;
+      }
       if (!line.empty() && line.size() + 1 + word.size() > width) flush();
       if (!line.empty()) line += ' ';
       line += word;

@@ -55,7 +55,9 @@ ToolDoc zentraxEditorDoc();
 // Every stat's script name, in the order of show --json.
 std::vector<std::string> statNames();
 
-std::string manPage(const ToolDoc& tool, const std::string& version, const std::string& seeAlso);
+// The man page, dated (YYYY-MM-DD) from the release.
+std::string manPage(const ToolDoc& tool, const std::string& version, const std::string& date,
+                    const std::string& seeAlso);
 std::string bashCompletion(const ToolDoc& tool);
 std::string zshCompletion(const ToolDoc& tool);
 std::string fishCompletion(const ToolDoc& tool);
