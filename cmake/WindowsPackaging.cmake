@@ -1,5 +1,5 @@
-# The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with the README
-# and the licence (cpack in build-windows). The programs need no DLL: they are linked statically.
+# The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with the README,
+# the licence and the libraries' notices (cpack in build-windows). The programs need no DLL: they are linked statically.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 set(packaged_documents README.md)
 foreach(program zentrax-stats zentrax-editor)
@@ -8,6 +8,10 @@ foreach(program zentrax-stats zentrax-editor)
     list(APPEND packaged_documents ${program}.exe)
   endif()
 endforeach()
+# The notices of the header-only libraries compiled into the programs, as their licences ask.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/third-party-notices.txt DESTINATION .
+        RENAME THIRD-PARTY-NOTICES.txt)
+list(APPEND packaged_documents THIRD-PARTY-NOTICES.txt)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   # .txt: Windows opens it with a double click.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
