@@ -25,13 +25,20 @@ declare -A groups=(
              imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils"
 )
 all_groups=(editor tests fuzz)
+every_group=(editor tests fuzz windows)
 
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
 packages=()
 for group in "${wanted[@]}"; do
+  if [ "$group" = -h ] || [ "$group" = --help ]; then
+    echo "Usage: scripts/install-deps.sh [GROUP...]"
+    echo "Installs what the groups need and the machine lacks; the groups are ${every_group[*]}."
+    echo "With no group: ${all_groups[*]} (the test command's windows stage installs windows)."
+    exit 0
+  fi
   if [ -z "${groups[$group]+set}" ]; then
-    echo "install-deps.sh: no group \"$group\"; the groups are ${all_groups[*]}" >&2
+    echo "install-deps.sh: no group \"$group\"; the groups are ${every_group[*]}" >&2
     exit 2
   fi
   read -r -a list <<<"$(echo ${groups[$group]})"
