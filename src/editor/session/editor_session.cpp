@@ -452,8 +452,8 @@ ActionStatus EditorSession::Impl::savePatch() {
                                                kSavePatchTitle,
                                                start.folder,
                                                start.name,
-                                               "patch (*.bps *.ips)",
-                                               {"*.bps", "*.ips"}});
+                                               "patch (*.bps *.ips *.ups)",
+                                               {"*.bps", "*.ips", "*.ups"}});
   if (target.empty()) return finish(ActionStatus::cancelled);
 
   // The patch is made against the file as it is now, by the rule of "patch rom": a stat another
@@ -518,8 +518,8 @@ ActionStatus EditorSession::Impl::importStats() {
                                                kImportTitle,
                                                start.folder,
                                                {},
-                                               "stats or patch (*.json *.csv *.ips *.bps)",
-                                               {"*.json", "*.csv", "*.ips", "*.bps"}});
+                                               "stats or patch (*.json *.csv *.ips *.bps *.ups)",
+                                               {"*.json", "*.csv", "*.ips", "*.bps", "*.ups"}});
   if (source.empty()) return finish(ActionStatus::cancelled);
   // A patch may be as large as an image; a document is small, and no larger one is parsed.
   RomImage bytes;
