@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/help_text.h"
 #include "cli/status_text.h"
 #include "cli_fixture.h"
 #include "faulty_file_io.h"
@@ -777,6 +778,23 @@ TEST_F(ZentraxStatsTest, HelpForTheToolAndEachCommand) {
     }
   }
   EXPECT_NE(tool.out.find("Exit status"), std::string::npos) << tool.out;
+}
+
+TEST(HelpText, EditDistanceCountsEachEditOnce) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"show", "show", 0},       {"shwo", "show", 1},  // a swap of neighbours
+      {"--form", "--format", 2}, {"", "set", 3},      {"motor_acel", "motor_accel", 1},
+      {"info", "undo", 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(editDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(editDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
 }
 
 // A mistyped name is named, with the nearest one when a single one is near.
