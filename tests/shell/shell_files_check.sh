@@ -84,6 +84,44 @@ for name in $names; do
 done
 grep -q -- '--changed-from' "$work/zentrax-stats.txt" || fail "the man page breaks --changed-from"
 
+# The line an interactive bash makes of a line and a tab, as a user sees it: a stat name gets no
+# backslash before its "=", a file name with a space gets one before the space.
+if command -v python3 >/dev/null; then
+  bash_complete() {
+    python3 - "$dir/zentrax-stats.bash" "$1" <<'PYTHON'
+import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("bash", ["bash", "--norc", "--noprofile", "-i"])
+def read(seconds):
+    out, end = b"", time.time() + seconds
+    while time.time() < end:
+        if select.select([fd], [], [], 0.05)[0]:
+            try:
+                out += os.read(fd, 4096)
+            except OSError:
+                break
+    return out.decode(errors="replace")
+os.write(fd, ("PS1='$ '; source '%s'\n" % sys.argv[1]).encode())
+read(1)
+# The tab, then Ctrl-A and Ctrl-E to print the line the completion left between brackets.
+os.write(fd, sys.argv[2].encode() + b"\t")
+time.sleep(0.5)
+os.write(fd, b'\x01echo "[\x05]"\n')
+lines = [l for l in read(1).splitlines() if l.startswith("[")]
+print(lines[-1][1:-1] if lines else "")
+os.write(fd, b"exit\n")
+PYTHON
+  }
+  bash_expect() {
+    local got
+    got=$(bash_complete "$1")
+    [ "$got" = "$2" ] || fail "interactive bash completing '$1': got '$got', expected '$2'"
+  }
+  bash_expect 'zentrax-stats set game.nes motor_accel.r' 'zentrax-stats set game.nes motor_accel.red='
+  bash_expect 'zentrax-stats show my' 'zentrax-stats show my\ game.nes '
+fi
+
 if command -v zsh >/dev/null; then
   for f in "$dir"/_zentrax-*; do zsh -n "$f" || fail "$f does not parse in zsh"; done
   # The command line zsh makes of a line and a tab, typed into an interactive zsh on a pty.
