@@ -222,10 +222,13 @@ Applied applyUps(std::span<const std::uint8_t> patch, std::span<const std::uint8
   const std::uint32_t sourceExpected = littleEndian32(patch, footer);
   const std::uint32_t sourceFound = crc32(source);
   if (sourceSize != source.size() || sourceExpected != sourceFound) {
+    const bool alreadyPatched =
+        targetSize == source.size() && littleEndian32(patch, footer + 4) == sourceFound;
     return refused(ApplyStatus::sourceMismatch,
                    "it is for an image of " + std::to_string(sourceSize) + " bytes with CRC32 " +
                        hex32(sourceExpected) + ", not for this one (" +
-                       std::to_string(source.size()) + " bytes, CRC32 " + hex32(sourceFound) + ")");
+                       std::to_string(source.size()) + " bytes, CRC32 " + hex32(sourceFound) +
+                       (alreadyPatched ? ", which is already what the patch makes)" : ")"));
   }
   if (targetSize > kIpsSizeLimit) {
     return refused(ApplyStatus::tooLarge, "its target of " + std::to_string(targetSize) +

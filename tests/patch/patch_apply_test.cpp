@@ -139,8 +139,12 @@ TEST(ApplyPatch, UpsRefusesAnotherImageByItsSourceCrcAndATooLargeTarget) {
   char expected[16];
   std::snprintf(expected, sizeof expected, "%08x", crc32(source));
   EXPECT_NE(wrongBase.message.find(expected), std::string::npos) << wrongBase.message;
-  // The target, applied as if it were the source, is another image too.
-  EXPECT_EQ(applyUps(patch, target).status, ApplyStatus::sourceMismatch);
+  // The target is another image too: the patch is not applied backwards, and the message says
+  // why it does not apply.
+  const Applied toTarget = applyUps(patch, target);
+  EXPECT_EQ(toTarget.status, ApplyStatus::sourceMismatch);
+  EXPECT_NE(toTarget.message.find("already what the patch makes"), std::string::npos)
+      << toTarget.message;
 
   // 32 MiB stated as the target's size: refused before any memory is taken for it.
   const Bytes small = {1, 2, 3};
