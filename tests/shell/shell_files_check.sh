@@ -34,6 +34,10 @@ expect() {
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The shells keep their history and settings in a home of the test's own.
+mkdir -p "$work/home"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+export XDG_STATE_HOME="$work/home/state" XDG_CACHE_HOME="$work/home/cache" HISTFILE=/dev/null
 cd "$work" || exit 1
 touch game.nes gear.json "my game.nes" "it's.nes" "été.nes"
 
