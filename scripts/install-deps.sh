@@ -10,9 +10,10 @@ declare -A groups=(
   [editor]="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
             libcli11-dev nlohmann-json3-dev nettle-dev"
   # The tests, the format check, the packaging checks and the shells whose completions are
-  # checked.
+  # checked; man and col render the man pages, python3 types into an interactive bash.
   [tests]="libgtest-dev libgmock-dev clang-format-14 strace xvfb
-           desktop-file-utils dpkg-dev file lintian appstream zsh fish"
+           desktop-file-utils dpkg-dev file lintian appstream zsh fish
+           man-db bsdextrautils python3"
   # The fuzz targets (clang's libFuzzer).
   [fuzz]="clang-14 libclang-rt-14-dev"
   # The Windows build (the windows preset): the MinGW-w64 cross compiler, GoogleTest's sources
