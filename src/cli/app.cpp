@@ -363,7 +363,7 @@ bool contains(const std::vector<std::string>& list, const std::string& word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// " (did you mean \"show\"?)" for the nearest name, or nothing.
+// "; did you mean \"show\"?" for the nearest name, or nothing.
 std::string didYouMean(const std::string& word, const std::vector<std::string>& names) {
   const std::optional<std::string> nearest = nearestName(word, names);
   return nearest ? "; did you mean \"" + *nearest + "\"?" : std::string();
