@@ -240,6 +240,13 @@ std::string manPage(const ToolDoc& tool, const std::string& version, const std::
     }
     out << ".br\n.B " << roff(tool.name) << "\n[COMMAND] \\-\\-help | \\-\\-version\n";
   }
+  out << ".SH DESCRIPTION\n";
+  paragraph(out, tool.description);
+  if (!tool.commands.empty()) {
+    out << ".PP\nEach command's own help, " << roff(tool.name)
+        << " COMMAND \\-\\-help, gives its arguments, options and an example; so does its "
+           "section under COMMANDS below.\n";
+  }
   out << ".SH OPTIONS\n";
   optionsSection(out, tool.options);
   if (!tool.commands.empty()) {

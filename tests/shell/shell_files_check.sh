@@ -73,7 +73,7 @@ grep -q "^zentrax\\\\-editor" "$dir/zentrax-editor.1" || fail "the editor's man 
 for program in zentrax-stats zentrax-editor; do
   source=$dir/$program.1
   grep -qE '^\.TH [^ ]+ 1 [0-9]{4}-[0-9]{2}-[0-9]{2} ' "$source" || fail "$program.1 is not dated"
-  for section in NAME SYNOPSIS OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  for section in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -qE "^\.SH \"?$section\"?\$" "$source" || fail "$program.1 has no $section section"
   done
   warnings=$(MANWIDTH=80 man --warnings -l "$source" 2>&1 >/dev/null)
