@@ -1,7 +1,7 @@
-# The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with the README
-# and the licence (cpack in build-windows). The programs need no DLL: they are linked statically.
-# A README written for Windows users, with Windows' line ends (the project's README.md is the
-# developers' and the Linux users' guide).
+# The Windows build's package: a ZIP of zentrax-stats.exe and zentrax-editor.exe with a README,
+# the licence and the libraries' notices (cpack in build-windows). The programs need no DLL: they
+# are linked statically. A README written for Windows users, with Windows' line ends (the
+# project's README.md is the developers' and the Linux users' guide).
 configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in
                ${PROJECT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
@@ -12,6 +12,10 @@ foreach(program zentrax-stats zentrax-editor)
     list(APPEND packaged_documents ${program}.exe)
   endif()
 endforeach()
+# The notices of the header-only libraries compiled into the programs, as their licences ask.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/third-party-notices.txt DESTINATION .
+        RENAME THIRD-PARTY-NOTICES.txt)
+list(APPEND packaged_documents THIRD-PARTY-NOTICES.txt)
 if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
   # .txt: Windows opens it with a double click.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)

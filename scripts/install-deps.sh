@@ -10,10 +10,11 @@ declare -A groups=(
   [editor]="cmake g++ make pkg-config qt6-base-dev libgl-dev fonts-dejavu-core
             libcli11-dev nlohmann-json3-dev nettle-dev"
   # The tests, the format check, the packaging checks and the shells whose completions are
-  # checked; the editor read over AT-SPI on a session bus of its own.
+  # checked; the editor read over AT-SPI on a session bus of its own; man and col render the
+  # man pages, python3 types into an interactive bash.
   [tests]="libgtest-dev libgmock-dev clang-format-14 strace xvfb
            desktop-file-utils dpkg-dev file lintian appstream zsh fish
-           dbus at-spi2-core python3-pyatspi"
+           dbus at-spi2-core python3-pyatspi man-db bsdextrautils python3"
   # The fuzz targets (clang's libFuzzer).
   [fuzz]="clang-14 libclang-rt-14-dev"
   # The Windows build (the windows preset): the MinGW-w64 cross compiler, GoogleTest's sources
@@ -26,13 +27,20 @@ declare -A groups=(
              imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils"
 )
 all_groups=(editor tests fuzz)
+every_group=(editor tests fuzz windows)
 
 wanted=("$@")
 [ ${#wanted[@]} -gt 0 ] || wanted=("${all_groups[@]}")
 packages=()
 for group in "${wanted[@]}"; do
+  if [ "$group" = -h ] || [ "$group" = --help ]; then
+    echo "Usage: scripts/install-deps.sh [GROUP...]"
+    echo "Installs what the groups need and the machine lacks; the groups are ${every_group[*]}."
+    echo "With no group: ${all_groups[*]} (the test command's windows stage installs windows)."
+    exit 0
+  fi
   if [ -z "${groups[$group]+set}" ]; then
-    echo "install-deps.sh: no group \"$group\"; the groups are ${all_groups[*]}" >&2
+    echo "install-deps.sh: no group \"$group\"; the groups are ${every_group[*]}" >&2
     exit 2
   fi
   read -r -a list <<<"$(echo ${groups[$group]})"

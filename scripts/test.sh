@@ -102,6 +102,21 @@ stage_windows() {
 
 requested=("$@")
 [ ${#requested[@]} -gt 0 ] || requested=("${stages[@]}")
+# The command line is checked before anything is installed or built.
+for stage in "${requested[@]}"; do
+  case $stage in
+    -h | --help)
+      echo "Usage: scripts/test.sh [STAGE...]   (default: every stage)"
+      echo "Installs what the tests need, then runs the stages: ${stages[*]}."
+      echo "Each prints one line with its counts; its output is in $logs/STAGE.log."
+      exit 0
+      ;;
+  esac
+  if ! declare -F "stage_$stage" >/dev/null; then
+    echo "test.sh: no stage \"$stage\"; the stages are ${stages[*]}" >&2
+    exit 2
+  fi
+done
 
 printf '== packages: '
 if ! scripts/install-deps.sh >"$logs/packages.log" 2>&1; then
@@ -115,10 +130,6 @@ echo "ok"
 passed=0
 failed=0
 for stage in "${requested[@]}"; do
-  if ! declare -F "stage_$stage" >/dev/null; then
-    echo "test.sh: no stage \"$stage\"; the stages are ${stages[*]}" >&2
-    exit 2
-  fi
   stage_passed=0
   stage_failed=0
   log="$logs/$stage.log"

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <optional>
 #include <span>
+#include <utility>
 
+#include "cli/help_text.h"
 #include "cli/status_text.h"
 #include "cli/text_output.h"
 #include "document/stats_csv.h"
@@ -80,6 +82,16 @@ FileResult readStream(std::istream& in, std::vector<std::uint8_t>& bytes, std::u
   return {};
 }
 
+// Whether path is a FIFO, or a pipe by a name such as /dev/fd/63 that "<(command)" gives. A path
+// that is not there is left to the read, which names it; a look that fails otherwise is the
+// input's failure.
+FileResult isPipe(const std::string& path, FileIo& io, bool& pipe) {
+  const InfoResult r = io.pathInfo(path, true);
+  pipe = r.ok() && r.info.type == FileType::fifo;
+  if (r.ok() || r.error == IoError::notFound) return {};
+  return failedWith(FileStatus::openFailed, r);
+}
+
 }  // namespace
 
 FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
@@ -87,16 +99,37 @@ FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, 
   // A stream is read into memory as it comes, so it gets the smaller bound.
   const std::uint64_t streamLimit = std::min(limit, kMaxStreamedImageSize);
   if (path == kStandardStream) return readStream(console.in, bytes, streamLimit);
-  FileResult r = readWholeFile(path, bytes, console.io, limit);
-  if (r.status != FileStatus::notAFile ||
-      console.io.pathInfo(path, true).info.type != FileType::fifo) {
-    return r;
-  }
-  // A pipe has no size to check beforehand and cannot be locked: it is read as it comes.
-  std::ifstream pipe(path, std::ios::binary);
-  if (!pipe) return {FileStatus::openFailed};
-  return readStream(pipe, bytes, streamLimit);
+  bool pipe = false;
+  if (FileResult r = isPipe(path, console.io, pipe); !r.ok()) return r;
+  if (!pipe) return readWholeFile(path, bytes, console.io, limit);
+  // A pipe has no size to check beforehand and cannot be locked: it is read as it comes, and
+  // opened once only, as a second open would wait for a writer that has gone.
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream) return {FileStatus::openFailed};
+  return readStream(stream, bytes, streamLimit);
 }
+
+FileResult readImage(const std::string& path, RomImage& image, RomStats& stats, Console& console) {
+  // A file is read under its lock.
+  bool pipe = path == kStandardStream;
+  if (!pipe) {
+    if (FileResult r = isPipe(path, console.io, pipe); !r.ok()) return r;
+    if (!pipe) return readRomImage(path, image, stats, console.io);
+  }
+  if (FileResult r = readInput(path, image, console, kMaxImageSize); !r.ok()) return r;
+  return statsOfImage(image, stats);
+}
+
+namespace {
+
+int refuseStandardInputInPlace(const std::string& rom, Console& console) {
+  if (rom != kStandardStream) return kExitOk;
+  return console.usage(
+      "ROM is -: cannot write in place into standard input; give the file, or write a patch "
+      "with --ips, --bps or --ups");
+}
+
+}  // namespace
 
 void noteShift(const std::string& path, const StatLayout& layout, Console& console) {
   const std::string shift = describeShift(layout);
@@ -112,11 +145,20 @@ struct PatchTarget {
 
 // The patch to write instead of editing in place, if any; kExitOk, or the usage error.
 int patchTarget(const PatchOptions& options, Console& console, std::optional<PatchTarget>& target) {
-  if (!options.ips.empty() && !options.bps.empty()) {
-    return console.usage("--ips and --bps cannot be used together");
+  const std::pair<const char*, PatchTarget> given[] = {
+      {"--ips", {PatchFormat::ips, options.ips}},
+      {"--bps", {PatchFormat::bps, options.bps}},
+      {"--ups", {PatchFormat::ups, options.ups}},
+  };
+  const char* first = nullptr;
+  for (const auto& [option, patch] : given) {
+    if (patch.path.empty()) continue;
+    if (first != nullptr) {
+      return console.usage(std::string(first) + " and " + option + " cannot be used together");
+    }
+    first = option;
+    target = patch;
   }
-  if (!options.ips.empty()) target = PatchTarget{PatchFormat::ips, options.ips};
-  if (!options.bps.empty()) target = PatchTarget{PatchFormat::bps, options.bps};
   return kExitOk;
 }
 
@@ -150,15 +192,15 @@ void printChanges(const StatValues& old, const StatValues& wanted, const StatSel
 // changes, then what became of the patch.
 int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSelection& selection,
                  const PatchTarget& patch, const std::vector<std::string>& inputs, bool onlyChanged,
-                 Console& console) {
+                 bool quiet, Console& console) {
   RomImage image;
   RomStats stats;
-  if (FileResult r = readRomImage(rom, image, stats, console.io); !r.ok()) {
-    return console.fail(rom, r);
+  if (FileResult r = readImage(rom, image, stats, console); !r.ok()) {
+    return console.fail(inputName(rom), r);
   }
   const Patch made = makeStatsPatch(image, stats.layout, wanted, selection, patch.format);
   if (made.status == PatchStatus::offsetTooLarge) {
-    return console.usage(rom +
+    return console.usage(inputName(rom) +
                          ": a change lies past offset 0xFFFFFF, which IPS cannot reach; use --bps");
   }
   // A patch on standard output leaves the report to standard error.
@@ -173,9 +215,10 @@ int storeAsPatch(const std::string& rom, const StatValues& wanted, const StatSel
     }
     note = "wrote " + std::string(patchFormatName(patch.format)) + " patch " +
            (toStandardOutput ? "to standard output" : patch.path) + " (" +
-           std::to_string(made.bytes.size()) + " bytes); " + rom + " left unchanged\n";
+           std::to_string(made.bytes.size()) + " bytes); " + inputName(rom) + " left unchanged\n";
   }
-  noteShift(rom, stats.layout, console);
+  noteShift(inputName(rom), stats.layout, console);
+  if (quiet) return kExitOk;
   std::ostream& report = toStandardOutput ? console.err : console.out;
   printChanges(stats.values, wanted, selection, onlyChanged, report);
   report << note;
@@ -267,6 +310,7 @@ struct Destination {
   bool restorePoint = true;
   PointKind kind = PointKind::set;
   std::vector<std::string> inputs;  // the files the command reads, which no output may replace
+  bool quiet = false;               // no line per stat, no note of the patch written
 };
 
 // Stores the selected values, in place or as a patch. Prints old -> new for every selected
@@ -274,8 +318,10 @@ struct Destination {
 int store(const std::string& rom, const StatValues& wanted, const StatSelection& selection,
           const Destination& to, bool onlyChanged, Console& console) {
   if (to.patch) {
-    return storeAsPatch(rom, wanted, selection, *to.patch, to.inputs, onlyChanged, console);
+    return storeAsPatch(rom, wanted, selection, *to.patch, to.inputs, onlyChanged, to.quiet,
+                        console);
   }
+  if (int status = refuseStandardInputInPlace(rom, console); status != kExitOk) return status;
   // The lock is held from reading the old values to the close, so no other program's write can
   // come in between.
   StatValues old{};
@@ -295,7 +341,7 @@ int store(const std::string& rom, const StatValues& wanted, const StatSelection&
   if (!written.ok()) return reportFailedWrite(rom, written, console);
   noteShift(rom, layout, console);
   reportWritten(written, console);
-  printChanges(old, wanted, selection, onlyChanged, console.out);
+  if (!to.quiet) printChanges(old, wanted, selection, onlyChanged, console.out);
   return kExitOk;
 }
 
@@ -315,12 +361,10 @@ StatSelection differing(const StatValues& base, const StatValues& values) {
 
 namespace {
 
-// The stats of a ROM: read in place under its lock, or from standard input for "-".
+// The stats of a ROM: a file read in place under its lock, standard input for "-", or a pipe.
 FileResult readStats(const std::string& path, RomStats& stats, Console& console) {
-  if (path != kStandardStream) return readRomStats(path, stats, console.io);
   RomImage image;
-  if (FileResult r = readInput(path, image, console, kMaxStreamedImageSize); !r.ok()) return r;
-  return statsOfImage(image, stats);
+  return readImage(path, image, stats, console);
 }
 
 }  // namespace
@@ -344,12 +388,17 @@ int runSet(const SetOptions& options, Console& console) {
   for (const std::string& assignment : options.assignments) {
     const std::size_t equals = assignment.find('=');
     if (equals == std::string::npos) {
-      return console.usage("bad argument \"" + assignment + "\": expected NAME=VALUE");
+      return console.usage("bad argument \"" + assignment + "\": expected STAT=VALUE");
     }
     const std::string name = assignment.substr(0, equals);
     const std::optional<int> found = findStat(name);
     if (!found) {
-      return console.usage("unknown stat \"" + name + "\" (see: " + kProgram + " set --help)");
+      std::vector<std::string> names;
+      for (int i = 0; i < kStatCount; ++i) names.push_back(statName(i));
+      const std::optional<std::string> nearest = nearestName(name, names);
+      return console.usage("unknown stat \"" + name + "\"" +
+                           (nearest ? "; did you mean \"" + *nearest + "\"?" : std::string()) +
+                           " (see '" + kProgram + " set --help')");
     }
     const int i = *found;
     if (selection[i]) return console.usage("stat " + name + " is given twice");
@@ -376,7 +425,8 @@ int runSet(const SetOptions& options, Console& console) {
     selection.set(static_cast<std::size_t>(i));
   }
   for (const std::string& cut : cuts) console.warn(cut);
-  const Destination to{patch, !options.noRestorePoint, PointKind::set, {options.rom}};
+  Destination to{patch, !options.noRestorePoint, PointKind::set, {options.rom}};
+  to.quiet = options.quiet;
   return store(options.rom, wanted, selection, to, false, console);
 }
 
@@ -436,6 +486,14 @@ int readDocument(const std::string& path, std::string& text, Console& console) {
 int runImport(const ImportOptions& options, Console& console) {
   std::optional<PatchTarget> patch;
   if (int status = patchTarget(options.patch, console, patch); status != kExitOk) return status;
+  if (!patch) {
+    if (int status = refuseStandardInputInPlace(options.rom, console); status != kExitOk) {
+      return status;
+    }
+  }
+  if (options.rom == kStandardStream && options.document == kStandardStream) {
+    return console.usage("standard input can be read only once: give ROM or FILE as a file");
+  }
   std::string text;
   if (int status = readDocument(options.document, text, console); status != kExitOk) {
     return status;
@@ -452,6 +510,7 @@ int runImport(const ImportOptions& options, Console& console) {
     return console.usage(documentName(options.document) + ": " + imported.error +
                          "; nothing written");
   Destination to{patch, !options.noRestorePoint, PointKind::import, {options.rom}};
+  to.quiet = options.quiet;
   to.inputs.push_back(options.document);
   return store(options.rom, imported.values, imported.selection, to, true, console);
 }
@@ -468,6 +527,9 @@ void reportDamage(const std::vector<JournalDamage>& damage, Console& console) {
 }  // namespace
 
 int runHistory(const HistoryOptions& options, Console& console) {
+  if (options.rom == kStandardStream) {
+    return console.usage("ROM is -: standard input has no restore points; give the file");
+  }
   JournalView journal;
   const RestorePointStore store = RestorePointStore::fromEnvironment(console.io);
   if (JournalResult r = store.read(romKey(options.rom, console.io), journal, console.io); !r.ok()) {
@@ -491,6 +553,9 @@ int runHistory(const HistoryOptions& options, Console& console) {
 }
 
 int runUndo(const UndoCommandOptions& options, Console& console) {
+  if (int status = refuseStandardInputInPlace(options.rom, console); status != kExitOk) {
+    return status;
+  }
   UndoOptions undoOptions;
   undoOptions.program = kProgram;
   undoOptions.force = options.force;
@@ -556,6 +621,7 @@ int runUndo(const UndoCommandOptions& options, Console& console) {
       break;
   }
   reportWritten(undo.write, console);
+  if (options.quiet) return kExitOk;
   for (const StatChange& change : undo.write.changes) {
     console.out << statName(change.stat) << ": " << change.before << " -> " << change.after << "\n";
   }

@@ -51,15 +51,19 @@ inline constexpr std::uint64_t kMaxStreamedImageSize = 16 * 1024 * 1024;
 // How a path is named in messages: "standard input" for "-".
 std::string inputName(const std::string& path);
 
+// Reads an image and its stats: a file under its lock, standard input for "-", or a pipe or FIFO.
+FileResult readImage(const std::string& path, RomImage& image, RomStats& stats, Console& console);
+
 // Reads a whole input: a file, standard input for "-", or a pipe or FIFO the path names (as
 // "<(command)" gives one), at most limit bytes; a larger one is tooLarge, an empty one empty.
 FileResult readInput(const std::string& path, std::vector<std::uint8_t>& bytes, Console& console,
                      std::uint64_t limit);
 
-// --ips and --bps of set and import: at most one of them names the patch to write.
+// --ips, --bps and --ups of set and import: at most one of them names the patch to write.
 struct PatchOptions {
   std::string ips;
   std::string bps;
+  std::string ups;
 };
 
 struct ShowOptions {
@@ -69,9 +73,10 @@ struct ShowOptions {
 
 struct SetOptions {
   std::string rom;
-  std::vector<std::string> assignments;  // NAME=VALUE
+  std::vector<std::string> assignments;  // STAT=VALUE
   PatchOptions patch;
   bool noRestorePoint = false;
+  bool quiet = false;
 };
 
 struct ExportOptions {
@@ -86,6 +91,7 @@ struct ImportOptions {
   std::string document;  // "-" for standard input
   PatchOptions patch;
   bool noRestorePoint = false;
+  bool quiet = false;
 };
 
 struct InfoOptions {
@@ -105,6 +111,7 @@ struct HistoryOptions {
 struct UndoCommandOptions {
   std::string rom;
   bool force = false;
+  bool quiet = false;
 };
 
 int runShow(const ShowOptions& options, Console& console);

@@ -73,8 +73,7 @@ int printDiff(const RomStats& first, const RomStats& second, Console& console) {
 
 int diffPatch(const DiffOptions& options, const RomImage& image, const RomStats& stats,
               const RomImage& patch, PatchFormat format, Console& console) {
-  const Applied applied =
-      format == PatchFormat::ips ? applyIps(patch, image) : applyBps(patch, image);
+  const Applied applied = applyPatch(format, patch, image);
   if (applied.status != ApplyStatus::ok) {
     console.usage(inputName(options.second) + ": " + applied.message);
     return kExitUsage;

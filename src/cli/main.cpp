@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -25,14 +27,31 @@ void keepStandardStreamsTaken() {
   }
 }
 
+// Whether standard output is a pipe or socket whose reader has closed its end.
+bool standardOutputReaderGone() {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    return false;
+  }
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  return ::poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   keepStandardStreamsTaken();
-  // A closed pipe must not end the tool after it changed a file: the write to standard output
-  // fails instead, and that is reported.
+  // A closed pipe must not end the tool in the middle of changing a file: the write to standard
+  // output fails instead, and the tool ends by SIGPIPE only once it is done, as "| head -1"
+  // expects of every tool.
   std::signal(SIGPIPE, SIG_IGN);
   zentrax::removeTemporariesOnSignals();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return zentrax::runZentraxStats(std::move(args), std::cout, std::cerr, zentrax::systemFileIo());
+  const int status = zentrax::runZentraxStats(std::move(args), std::cin, std::cout, std::cerr,
+                                              zentrax::systemFileIo(), &standardOutputReaderGone);
+  if (status == zentrax::kExitReaderGone) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+  return status;
 }

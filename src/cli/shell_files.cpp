@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "cli/help_text.h"
 #include "editor/session/editor_command_line.h"
 #include "stats/stat_layout.h"
 
@@ -13,12 +14,20 @@ namespace {
 std::string roff(const std::string& text) {
   std::string out;
   bool lineStart = true;
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (lineStart && (c == '.' || c == '\'')) out += "\\&";
     if (c == '\\') {
       out += "\\e";
     } else if (c == '-') {
       out += "\\-";
+      // A lone "-" (standard input) stays on the line of the word after it.
+      const bool lone = (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(') &&
+                        i + 1 < text.size() && text[i + 1] == ' ';
+      if (lone) {
+        out += "\\~";
+        ++i;
+      }
     } else {
       out += c;
     }
@@ -28,6 +37,18 @@ std::string roff(const std::string& text) {
 }
 
 // Text is built by appending throughout: GCC 12 warns falsely about operator+ on strings here.
+
+// The words of a list, each with suffix, separated by separator.
+std::string words(const std::vector<std::string>& list, const std::string& suffix = "",
+                  const std::string& separator = " ") {
+  std::string text;
+  for (const std::string& word : list) {
+    if (!text.empty()) text += separator;
+    text += word;
+    text += suffix;
+  }
+  return text;
+}
 
 // "-o, --output FILE", or "ROM" for a positional argument.
 std::string synopsisOf(const OptionDoc& option) {
@@ -41,50 +62,55 @@ std::string synopsisOf(const OptionDoc& option) {
     if (!text.empty()) text += ", ";
     text += name;
   }
-  if (!option.value.empty()) {
+  if (!option.choices.empty()) {
+    text += ' ';
+    text += words(option.choices, "", "|");
+  } else if (!option.value.empty()) {
     text += ' ';
     text += option.value;
   }
   return text;
 }
 
-bool isHelp(const OptionDoc& option) {
-  for (const std::string& name : option.names) {
-    if (name == "--help") return true;
-  }
-  return false;
-}
-
-// The command's usage line: "set ROM NAME=VALUE... [--ips PATCH] [--no-restore-point]".
+// The command's usage: "set ROM STAT=VALUE... [--ips|--bps|--ups PATCH] [-q]".
 std::string usageOf(const CommandDoc& command) {
-  std::string text = command.name;
-  for (const OptionDoc& option : command.options) {
-    if (!option.positional) continue;
-    text += ' ';
-    text += synopsisOf(option);
-  }
-  for (const OptionDoc& option : command.options) {
-    if (option.positional || isHelp(option)) continue;
-    text += " [";
-    text += option.names.back();
-    if (!option.value.empty()) {
-      text += ' ';
-      text += option.value;
-    }
-    text += ']';
-  }
-  return text;
+  return words(synopsisWords(command));
 }
 
+// The arguments first, then the options.
 void optionsSection(std::ostream& out, const std::vector<OptionDoc>& options) {
-  for (const OptionDoc& option : options) {
-    out << ".TP\n.B " << roff(synopsisOf(option)) << "\n" << roff(option.description) << "\n";
+  for (const bool positional : {true, false}) {
+    for (const OptionDoc& option : options) {
+      if (option.positional != positional) continue;
+      out << ".TP\n.B " << roff(synopsisOf(option)) << "\n" << roff(option.description) << "\n";
+    }
   }
 }
 
-// A block of the help whose lines stay as they are, such as the list of stat names.
-void preformatted(std::ostream& out, const std::string& text) {
-  out << ".PP\n.nf\n" << roff(text) << "\n.fi\n";
+// A list of terms from lines of the help: "  term    what it means" is an entry, any other line
+// a paragraph. The term is set in bold and never broken.
+void termList(std::ostream& out, const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  ")) {
+      out << ".PP\n" << roff(line) << "\n";
+      continue;
+    }
+    std::istringstream fields(line);
+    std::string term;
+    fields >> term;
+    std::string rest;
+    std::getline(fields, rest);
+    rest.erase(0, rest.find_first_not_of(' '));
+    out << ".TP\n.B " << roff(term) << "\n" << (rest.empty() ? "\\&" : roff(rest)) << "\n";
+  }
+}
+
+// Lines kept as they are, such as a command line to type.
+void preformatted(std::ostream& out, const std::vector<std::string>& lines) {
+  out << ".PP\n.nf\n";
+  for (const std::string& line : lines) out << roff(line) << "\n";
+  out << ".fi\n";
 }
 
 // A paragraph of the help, filled to the reader's width.
@@ -94,17 +120,6 @@ void paragraph(std::ostream& out, const std::string& text) {
     if (c == '\n') c = ' ';
   }
   out << ".PP\n" << roff(joined) << "\n";
-}
-
-// The word list of a completion: every value separated by a space.
-std::string words(const std::vector<std::string>& list, const std::string& suffix = "") {
-  std::string text;
-  for (const std::string& word : list) {
-    if (!text.empty()) text += ' ';
-    text += word;
-    text += suffix;
-  }
-  return text;
 }
 
 // The options' names that take a value, that are flags, and so on.
@@ -144,7 +159,7 @@ std::string zshText(const std::string& text, std::string_view special) {
 // Every command of the tool, or the tool itself as its one command when it has none.
 std::vector<CommandDoc> commandsOf(const ToolDoc& tool) {
   if (!tool.commands.empty()) return tool.commands;
-  return {CommandDoc{"", tool.description, tool.options, ""}};
+  return {CommandDoc{"", tool.description, tool.options, "", tool.examples}};
 }
 
 std::string functionName(const ToolDoc& tool) {
@@ -186,15 +201,33 @@ ToolDoc zentraxEditorDoc() {
                   kEditorExitStatuses[i].meaning;
   }
   doc.exitStatus = exitStatus + ".";
+  doc.examples = {"zentrax-editor hack.nes &"};
+  doc.environment = {"XDG_STATE_HOME",
+                     "where restore points go: $XDG_STATE_HOME/zentrax/; when it is unset or not "
+                     "an absolute path, ~/.local/state/zentrax/",
+                     "HOME", "the home folder, for the restore points' default folder"};
+  doc.files = {"~/.local/state/zentrax/",
+               "the restore points \"undo last patch\" and zentrax-stats undo put back, shared "
+               "with zentrax-stats"};
   return doc;
 }
 
-std::string manPage(const ToolDoc& tool, const std::string& version, const std::string& seeAlso) {
+std::string manPage(const ToolDoc& tool, const std::string& version, const std::string& date,
+                    const std::string& seeAlso) {
   std::ostringstream out;
   std::string title = tool.name;
   for (char& c : title) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  out << ".TH " << roff(title) << " 1 \"\" \"zentrax " << version << "\" \"User Commands\"\n";
-  out << ".SH NAME\n" << roff(tool.name) << " \\- " << roff(tool.description) << "\n";
+  out << ".TH " << roff(title) << " 1 " << date << " \"zentrax " << version
+      << "\" \"User Commands\"\n";
+  // Stat names, options and commands are typed as they are printed: no word is hyphenated.
+  out << ".nh\n.ad l\n";
+  // The description as a man page's NAME line gives it: "shows and edits ...", no full stop.
+  std::string summary = tool.description;
+  if (!summary.empty()) {
+    summary[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(summary[0])));
+    if (summary.back() == '.') summary.pop_back();
+  }
+  out << ".SH NAME\n" << roff(tool.name) << " \\- " << roff(summary) << "\n";
   out << ".SH SYNOPSIS\n";
   if (tool.commands.empty()) {
     out << ".B " << roff(tool.name) << "\n";
@@ -207,21 +240,33 @@ std::string manPage(const ToolDoc& tool, const std::string& version, const std::
     }
     out << ".br\n.B " << roff(tool.name) << "\n[COMMAND] \\-\\-help | \\-\\-version\n";
   }
+  out << ".SH DESCRIPTION\n";
+  paragraph(out, tool.description);
+  if (!tool.commands.empty()) {
+    out << ".PP\nEach command's own help, " << roff(tool.name)
+        << " COMMAND \\-\\-help, gives its arguments, options and an example; so does its "
+           "section under COMMANDS below.\n";
+  }
   out << ".SH OPTIONS\n";
   optionsSection(out, tool.options);
   if (!tool.commands.empty()) {
     out << ".SH COMMANDS\n";
     for (const CommandDoc& command : tool.commands) {
-      out << ".SS \"" << roff(usageOf(command)) << "\"\n" << roff(command.description) << ".\n";
+      out << ".SS " << roff(command.name) << "\n.B " << roff(tool.name) << "\n"
+          << roff(usageOf(command)) << "\n.PP\n"
+          << roff(command.description) << ".\n";
       optionsSection(out, command.options);
-      if (!command.footer.empty() && command.footer != tool.footer) {
-        preformatted(out, command.footer);
+      // The stat names have a section of their own.
+      if (!command.footer.empty() && command.footer != tool.statNames) {
+        paragraph(out, command.footer);
       }
     }
   }
   if (!tool.statNames.empty()) {
     out << ".SH STAT NAMES\n";
-    preformatted(out, tool.statNames);
+    std::string list = tool.statNames;
+    list.erase(0, list.find('\n') + 1);  // the help's title, which the section's heading is
+    termList(out, list);
     std::string every;
     for (const std::string& name : statNames()) {
       if (!every.empty()) every += ", ";
@@ -229,8 +274,25 @@ std::string manPage(const ToolDoc& tool, const std::string& version, const std::
     }
     out << ".PP\nEvery name, in the order of show \\-\\-json: " << roff(every) << ".\n";
   }
+  if (!tool.environment.empty()) {
+    out << ".SH ENVIRONMENT\n";
+    for (std::size_t i = 0; i + 1 < tool.environment.size(); i += 2) {
+      out << ".TP\n.B " << roff(tool.environment[i]) << "\n"
+          << roff(tool.environment[i + 1]) << "\n";
+    }
+  }
+  if (!tool.files.empty()) {
+    out << ".SH FILES\n";
+    for (std::size_t i = 0; i + 1 < tool.files.size(); i += 2) {
+      out << ".TP\n.I " << roff(tool.files[i]) << "\n" << roff(tool.files[i + 1]) << "\n";
+    }
+  }
   out << ".SH EXIT STATUS\n";
   paragraph(out, tool.exitStatus);
+  if (!tool.examples.empty()) {
+    out << ".SH EXAMPLES\n";
+    preformatted(out, tool.examples);
+  }
   out << ".SH SEE ALSO\n.BR " << roff(seeAlso) << " (1)\n";
   return out.str();
 }
@@ -241,6 +303,13 @@ std::string bashCompletion(const ToolDoc& tool) {
   const std::string function = functionName(tool);
   std::ostringstream out;
   out << "# bash completion for " << tool.name << ", made from its command tables\n";
+  // Any file name, spaces and quotes included: one line of compgen each, and the word as typed
+  // (an opening quote, backslashes) taken for the name it stands for.
+  out << "_zentrax_files() {\n";
+  out << "  local word=${cur#[\\\"\\']}\n";
+  out << "  word=$(printf '%s' \"$word\" | sed 's/\\\\\\(.\\)/\\1/g')\n";
+  out << "  mapfile -t COMPREPLY < <(compgen -f -- \"$word\")\n";
+  out << "}\n";
   out << function << "() {\n";
   out << "  local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n";
   out << "  local stats=" << singleQuoted(words(statNames(), "=")) << "\n";
@@ -255,8 +324,8 @@ std::string bashCompletion(const ToolDoc& tool) {
     out << "    case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n";
     out << "    i=$((i + 1))\n  done\n";
     out << "  if [ -z \"$command\" ]; then\n";
-    out << "    COMPREPLY=($(compgen -W \"$commands " << words(namesOf(tool.options, false))
-        << "\" -- \"$cur\"))\n    return\n  fi\n";
+    out << "    mapfile -t COMPREPLY < <(compgen -W \"$commands "
+        << words(namesOf(tool.options, false)) << "\" -- \"$cur\")\n    return\n  fi\n";
   }
   out << "  case $command in\n";
   for (const CommandDoc& command : commandsOf(tool)) {
@@ -279,16 +348,17 @@ std::string bashCompletion(const ToolDoc& tool) {
       }
       out << "        " << pattern << ")\n";
       out << (option.kind == ValueKind::choice
-                  ? "          COMPREPLY=($(compgen -W " + singleQuoted(words(option.choices)) +
-                        " -- \"$cur\"))\n"
-                  : std::string("          COMPREPLY=($(compgen -f -- \"$cur\"))\n"));
+                  ? "          mapfile -t COMPREPLY < <(compgen -W " +
+                        singleQuoted(words(option.choices)) + " -- \"$cur\")\n"
+                  : std::string("          _zentrax_files\n"));
       out << "          return ;;\n";
     }
     out << "      esac ;;\n";
   }
   out << "    *) return ;;\n  esac\n";
   out << "  if [[ $cur == -* ]]; then\n";
-  out << "    COMPREPLY=($(compgen -W \"$flags $valued\" -- \"$cur\"))\n    return\n  fi\n";
+  out << "    mapfile -t COMPREPLY < <(compgen -W \"$flags $valued\" -- \"$cur\")\n    return\n  "
+         "fi\n";
   // Which positional argument the word is: the words after the command that are neither
   // options nor an option's value.
   out << "  local n=0 skip=''\n";
@@ -303,10 +373,11 @@ std::string bashCompletion(const ToolDoc& tool) {
   out << "  elif [ ${#positionals[@]} -gt 0 ]; then kind=${positionals[${#positionals[@]}-1]}; "
          "fi\n";
   out << "  case $kind in\n";
-  out << "    file | file...) COMPREPLY=($(compgen -f -- \"$cur\")) ;;\n";
+  out << "    file | file...) _zentrax_files ;;\n";
   out << "    stat | stat...)\n";
-  out << "      COMPREPLY=($(compgen -W \"$stats\" -- \"$cur\"))\n";
-  out << "      compopt -o nospace 2>/dev/null ;;\n";
+  // Stat names are no file names: bash would write "=" as "\=".
+  out << "      mapfile -t COMPREPLY < <(compgen -W \"$stats\" -- \"$cur\")\n";
+  out << "      compopt +o filenames -o nospace 2>/dev/null ;;\n";
   out << "  esac\n";
   out << "}\n";
   out << "complete -o filenames -F " << function << " " << tool.name << "\n";

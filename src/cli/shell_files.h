@@ -10,7 +10,7 @@ namespace zentrax {
 enum class ValueKind {
   none,    // a flag: no value
   file,    // a path
-  stat,    // NAME=VALUE, a stat's name and its new value
+  stat,    // STAT=VALUE, a stat's name and its new value
   choice,  // one of a few words
 };
 
@@ -28,8 +28,9 @@ struct OptionDoc {
 struct CommandDoc {
   std::string name;
   std::string description;
-  std::vector<OptionDoc> options;  // options and positional arguments, in the order of the help
-  std::string footer;              // the help's last paragraph; may be empty
+  std::vector<OptionDoc> options;     // options and positional arguments, in the order of the help
+  std::string footer;                 // the help's last paragraph; may be empty
+  std::vector<std::string> examples;  // command lines as a user types them
 };
 
 struct ToolDoc {
@@ -37,9 +38,12 @@ struct ToolDoc {
   std::string description;
   std::vector<OptionDoc> options;  // the program's own: --help, --version
   std::vector<CommandDoc> commands;
-  std::string footer;      // the help's last paragraph, which the commands' help repeats
-  std::string statNames;   // the help's list of stat names
-  std::string exitStatus;  // the help's lines on exit statuses
+  std::string footer;                    // the help's last paragraph
+  std::string statNames;                 // the help's list of stat names
+  std::string exitStatus;                // the help's lines on exit statuses
+  std::vector<std::string> examples;     // command lines as a user types them, with what they do
+  std::vector<std::string> environment;  // "NAME", then what it does, in pairs
+  std::vector<std::string> files;        // "PATH", then what it holds, in pairs
 };
 
 // zentrax-stats as its help shows it.
@@ -51,7 +55,9 @@ ToolDoc zentraxEditorDoc();
 // Every stat's script name, in the order of show --json.
 std::vector<std::string> statNames();
 
-std::string manPage(const ToolDoc& tool, const std::string& version, const std::string& seeAlso);
+// The man page, dated (YYYY-MM-DD) from the release.
+std::string manPage(const ToolDoc& tool, const std::string& version, const std::string& date,
+                    const std::string& seeAlso);
 std::string bashCompletion(const ToolDoc& tool);
 std::string zshCompletion(const ToolDoc& tool);
 std::string fishCompletion(const ToolDoc& tool);

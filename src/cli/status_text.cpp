@@ -79,7 +79,7 @@ static_assert(kExitCodeTexts.size() == kExitDamagedHistory + 1);
 
 // Appends words to lines no wider than the help's text.
 void appendWrapped(std::string& lines, std::string& line, const std::string& word) {
-  constexpr std::size_t kWidth = 90;
+  constexpr std::size_t kWidth = 79;
   if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
     lines += line + "\n";
     line.clear();

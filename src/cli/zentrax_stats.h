@@ -1,5 +1,5 @@
 // zentrax-stats: shows, edits, exports, imports and compares the car stats of a Zentrax image,
-// and writes IPS or BPS patches instead of editing in place.
+// and writes IPS, BPS or UPS patches instead of editing in place.
 #pragma once
 
 #include <istream>
@@ -20,5 +20,13 @@ int runZentraxStats(std::vector<std::string> args, std::ostream& out, std::ostre
 // The same, with "import ROM -" reading its document from in instead of standard input.
 int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
                     std::ostream& err, FileIo& io);
+
+// What the program returns when out could not be written because its reader has gone (a pipe
+// into "head -1"); the entry point then ends as other tools do, by SIGPIPE.
+inline constexpr int kExitReaderGone = 128 + 13;
+// The same, told by outputReaderGone whether a failed out is a pipe nobody reads any more: that
+// ends the tool quietly with kExitReaderGone instead of a message and kExitOutputFailed.
+int runZentraxStats(std::vector<std::string> args, std::istream& in, std::ostream& out,
+                    std::ostream& err, FileIo& io, bool (*outputReaderGone)());
 
 }  // namespace zentrax

@@ -1,7 +1,9 @@
 #include "patch/apply.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "patch/variable_number.h"
 #include "stats/crc32.h"
 
 namespace zentrax {
@@ -25,32 +27,12 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic) {
   return true;
 }
 
-// BPS numbers: seven bits a byte, low first, the last byte marked by its top bit, each
-// continuation adding one.
-bool readNumber(std::span<const std::uint8_t> patch, std::size_t end, std::size_t& at,
-                std::uint64_t& value) {
-  value = 0;
-  std::uint64_t shift = 1;
-  while (at < end) {
-    const std::uint8_t x = patch[at++];
-    if (shift > (std::uint64_t{1} << 56)) return false;  // no image is that large
-    value += (x & 0x7F) * shift;
-    if (x & 0x80) return true;
-    shift <<= 7;
-    value += shift;
-  }
-  return false;
-}
-
-std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
-}
-
 }  // namespace
 
 std::optional<PatchFormat> patchFormatOf(std::span<const std::uint8_t> bytes) {
   if (startsWith(bytes, "PATCH")) return PatchFormat::ips;
   if (startsWith(bytes, "BPS1")) return PatchFormat::bps;
+  if (startsWith(bytes, "UPS1")) return PatchFormat::ups;
   return std::nullopt;
 }
 
@@ -130,8 +112,9 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
   std::uint64_t sourceSize = 0;
   std::uint64_t targetSize = 0;
   std::uint64_t metadataSize = 0;
-  if (!readNumber(patch, footer, at, sourceSize) || !readNumber(patch, footer, at, targetSize) ||
-      !readNumber(patch, footer, at, metadataSize) || metadataSize > footer - at) {
+  if (!readVariableNumber(patch, footer, at, sourceSize) ||
+      !readVariableNumber(patch, footer, at, targetSize) ||
+      !readVariableNumber(patch, footer, at, metadataSize) || metadataSize > footer - at) {
     return refused(ApplyStatus::malformed, "its header is damaged");
   }
   at += metadataSize;
@@ -155,7 +138,7 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
   std::int64_t targetAt = 0;
   while (at < footer) {
     std::uint64_t action = 0;
-    if (!readNumber(patch, footer, at, action))
+    if (!readVariableNumber(patch, footer, at, action))
       return refused(ApplyStatus::malformed, "an action ends early");
     const std::uint64_t length = (action >> 2) + 1;
     if (length > targetSize - target.size()) {
@@ -163,7 +146,7 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
     }
     auto relative = [&](std::int64_t& cursor) {
       std::uint64_t raw = 0;
-      if (!readNumber(patch, footer, at, raw)) return false;
+      if (!readVariableNumber(patch, footer, at, raw)) return false;
       const auto step = static_cast<std::int64_t>(raw >> 1);
       cursor += (raw & 1) ? -step : step;
       return true;
@@ -212,6 +195,86 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
                                                     ", the patch expects " + hex32(targetExpected));
   }
   return {ApplyStatus::ok, {}, std::move(target)};
+}
+
+Applied applyUps(std::span<const std::uint8_t> patch, std::span<const std::uint8_t> source) {
+  constexpr std::size_t kFooter = 12;
+  if (!startsWith(patch, "UPS1") || patch.size() < 4 + 2 + kFooter) {
+    return refused(ApplyStatus::malformed, "it is too short to be a UPS patch");
+  }
+  const std::size_t footer = patch.size() - kFooter;
+  const std::uint32_t ownExpected = littleEndian32(patch, footer + 8);
+  const std::uint32_t ownFound = crc32(patch.first(patch.size() - 4));
+  if (ownExpected != ownFound) {
+    return refused(ApplyStatus::patchChecksum, "its own checksum is " + hex32(ownFound) +
+                                                   ", the patch says " + hex32(ownExpected) +
+                                                   "; the patch is damaged");
+  }
+  std::size_t at = 4;
+  std::uint64_t sourceSize = 0;
+  std::uint64_t targetSize = 0;
+  if (!readVariableNumber(patch, footer, at, sourceSize) ||
+      !readVariableNumber(patch, footer, at, targetSize)) {
+    return refused(ApplyStatus::malformed, "its header is damaged");
+  }
+  // Some patchers also apply a UPS patch backwards, to the target; this one only turns the
+  // source into the target, so that a patch for another image is always refused.
+  const std::uint32_t sourceExpected = littleEndian32(patch, footer);
+  const std::uint32_t sourceFound = crc32(source);
+  if (sourceSize != source.size() || sourceExpected != sourceFound) {
+    const bool alreadyPatched =
+        targetSize == source.size() && littleEndian32(patch, footer + 4) == sourceFound;
+    return refused(ApplyStatus::sourceMismatch,
+                   "it is for an image of " + std::to_string(sourceSize) + " bytes with CRC32 " +
+                       hex32(sourceExpected) + ", not for this one (" +
+                       std::to_string(source.size()) + " bytes, CRC32 " + hex32(sourceFound) +
+                       (alreadyPatched ? ", which is already what the patch makes)" : ")"));
+  }
+  if (targetSize > kIpsSizeLimit) {
+    return refused(ApplyStatus::tooLarge, "its target of " + std::to_string(targetSize) +
+                                              " bytes is larger than the 16 MiB a patch may make");
+  }
+  // Each target byte is the source's (zero past its end) XOR the patch's (zero where no record
+  // reaches); XOR bytes past the target's end change nothing.
+  std::vector<std::uint8_t> target(targetSize, 0);
+  const std::size_t common = std::min<std::size_t>(targetSize, source.size());
+  std::copy(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(common), target.begin());
+  const std::uint64_t reach = std::max<std::uint64_t>(sourceSize, targetSize);
+  std::uint64_t position = 0;
+  while (at < footer) {
+    std::uint64_t skip = 0;
+    if (!readVariableNumber(patch, footer, at, skip) || skip > reach - std::min(position, reach)) {
+      return refused(ApplyStatus::malformed, "a record lies past the end of both images");
+    }
+    position += skip;
+    while (true) {
+      if (at >= footer) return refused(ApplyStatus::malformed, "a record ends early");
+      const std::uint8_t x = patch[at++];
+      if (position < targetSize) target[position] ^= x;
+      ++position;
+      if (x == 0) break;
+    }
+  }
+  const std::uint32_t targetExpected = littleEndian32(patch, footer + 4);
+  const std::uint32_t targetFound = crc32(target);
+  if (targetExpected != targetFound) {
+    return refused(ApplyStatus::targetChecksum, "the result's checksum is " + hex32(targetFound) +
+                                                    ", the patch expects " + hex32(targetExpected));
+  }
+  return {ApplyStatus::ok, {}, std::move(target)};
+}
+
+Applied applyPatch(PatchFormat format, std::span<const std::uint8_t> patch,
+                   std::span<const std::uint8_t> image) {
+  switch (format) {
+    case PatchFormat::ips:
+      return applyIps(patch, image);
+    case PatchFormat::bps:
+      return applyBps(patch, image);
+    case PatchFormat::ups:
+      return applyUps(patch, image);
+  }
+  return refused(ApplyStatus::malformed, "its format is unknown");
 }
 
 }  // namespace zentrax

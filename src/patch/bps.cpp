@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "patch/variable_number.h"
 #include "stats/crc32.h"
 
 namespace zentrax {
@@ -9,27 +10,8 @@ namespace {
 
 enum Action : std::uint64_t { kSourceRead = 0, kTargetRead = 1 };
 
-// Seven bits a byte, low first, the last byte marked by its top bit; each continuation also
-// drops one, so that every number has exactly one encoding.
-void putNumber(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  while (true) {
-    const auto low = static_cast<std::uint8_t>(value & 0x7F);
-    value >>= 7;
-    if (value == 0) {
-      out.push_back(0x80 | low);
-      return;
-    }
-    out.push_back(low);
-    --value;
-  }
-}
-
 void putAction(std::vector<std::uint8_t>& out, Action action, std::uint64_t length) {
-  putNumber(out, ((length - 1) << 2) | action);
-}
-
-void putLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  putVariableNumber(out, ((length - 1) << 2) | action);
 }
 
 }  // namespace
@@ -37,9 +19,9 @@ void putLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 Patch makeBpsPatch(std::span<const std::uint8_t> source, std::span<const std::uint8_t> target) {
   if (source.size() != target.size()) return {PatchStatus::sizeMismatch, {}};
   std::vector<std::uint8_t> out = {'B', 'P', 'S', '1'};
-  putNumber(out, source.size());
-  putNumber(out, target.size());
-  putNumber(out, 0);  // no metadata
+  putVariableNumber(out, source.size());
+  putVariableNumber(out, target.size());
+  putVariableNumber(out, 0);  // no metadata
 
   bool changed = false;
   std::size_t at = 0;

@@ -1,4 +1,4 @@
-// What building or applying a patch comes to, for IPS and BPS alike.
+// What building or applying a patch comes to, for IPS, BPS and UPS alike.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 namespace zentrax {
 
-enum class PatchFormat { ips, bps };
+enum class PatchFormat { ips, bps, ups };
 
 enum class PatchStatus {
   ok,              // the patch turns source into target

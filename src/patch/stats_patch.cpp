@@ -5,6 +5,7 @@
 
 #include "patch/bps.h"
 #include "patch/ips.h"
+#include "patch/ups.h"
 
 namespace zentrax {
 
@@ -13,11 +14,21 @@ PatchFormat patchFormatFor(std::string_view fileName) {
   std::string extension(fileName.substr(fileName.size() - 4));
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".ips" ? PatchFormat::ips : PatchFormat::bps;
+  if (extension == ".ips") return PatchFormat::ips;
+  if (extension == ".ups") return PatchFormat::ups;
+  return PatchFormat::bps;
 }
 
 std::string_view patchFormatName(PatchFormat format) {
-  return format == PatchFormat::ips ? "IPS" : "BPS";
+  switch (format) {
+    case PatchFormat::ips:
+      return "IPS";
+    case PatchFormat::ups:
+      return "UPS";
+    case PatchFormat::bps:
+      break;
+  }
+  return "BPS";
 }
 
 Patch makeStatsPatch(std::span<const std::uint8_t> image, const StatLayout& layout,
@@ -26,7 +37,15 @@ Patch makeStatsPatch(std::span<const std::uint8_t> image, const StatLayout& layo
   if (image.size() < statsEnd(layout)) return {PatchStatus::sizeMismatch, {}};
   RomImage edited(image.begin(), image.end());
   if (!encodeInto(edited, values, layout, selection)) return {PatchStatus::sizeMismatch, {}};
-  return format == PatchFormat::ips ? makeIpsPatch(image, edited) : makeBpsPatch(image, edited);
+  switch (format) {
+    case PatchFormat::ips:
+      return makeIpsPatch(image, edited);
+    case PatchFormat::ups:
+      return makeUpsPatch(image, edited);
+    case PatchFormat::bps:
+      break;
+  }
+  return makeBpsPatch(image, edited);
 }
 
 }  // namespace zentrax

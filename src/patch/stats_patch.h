@@ -8,7 +8,8 @@
 
 namespace zentrax {
 
-// The patch's format by the name it is saved under: ".ips" (any case) is IPS, anything else BPS.
+// The patch's format by the name it is saved under: ".ips" (any case) is IPS, ".ups" UPS,
+// anything else BPS.
 PatchFormat patchFormatFor(std::string_view fileName);
 std::string_view patchFormatName(PatchFormat format);
 

@@ -1,8 +1,10 @@
 // Runs the installed program itself, as a script would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -82,7 +84,7 @@ TEST(ZentraxStatsBinary, BehavesAsTheToolInProcess) {
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(
       unknown.err,
-      "zentrax-stats: unknown stat \"top_speed.car4.gold\" (see: zentrax-stats set --help)\n");
+      "zentrax-stats: unknown stat \"top_speed.car4.gold\" (see 'zentrax-stats set --help')\n");
   EXPECT_EQ(unknown.out, "");
 }
 
@@ -104,15 +106,29 @@ TEST(ZentraxStatsBinary, AStandardOutputThatCannotBeWrittenExitsSeven) {
   EXPECT_EQ(slurp(dir.file("stderr")), "zentrax-stats: cannot write to standard output\n");
   EXPECT_TRUE(test::sameBytes(rom, test::readFile(romPath)));
   EXPECT_EQ(shellStatus(tool + "export " + quoted(romPath) + " >/dev/full" + errors), 7);
+}
 
-  // A pipe whose reader is gone: SIGPIPE must not end the tool after its write.
+// "| head -1": a reader that has gone ends the tool quietly, with the status of SIGPIPE as other
+// tools end, and only once the file it changes is written.
+TEST(ZentraxStatsBinary, AReaderThatHasGoneEndsTheToolQuietly) {
+  TempDir dir;
+  const RomImage rom = test::makeRom();
+  const std::string romPath = dir.file("game.nes").string();
+  test::writeFile(romPath, rom);
+  const std::string tool = quoted(ZENTRAX_STATS_BINARY) + " ";
+  const std::string errors = " 2>" + quoted(dir.file("stderr").string());
   const std::string status = dir.file("status").string();
-  EXPECT_EQ(shellStatus("(sleep 0.2; " + tool + "set " + quoted(romPath) + " base_top_speed=3" +
-                        errors + "; echo $? >" + quoted(status) + ") | :"),
-            0);
-  EXPECT_EQ(slurp(status), "7\n");
-  EXPECT_EQ(slurp(dir.file("stderr")),
-            "zentrax-stats: cannot write to standard output; the change to the file was made\n");
+  const std::string lines[] = {"show " + quoted(romPath),
+                               "set " + quoted(romPath) + " base_top_speed=3",
+                               "history " + quoted(romPath)};
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(shellStatus("(sleep 0.2; " + tool + line + errors + "; echo $? >" + quoted(status) +
+                          ") | :"),
+              0);
+    EXPECT_EQ(slurp(status), "141\n");
+    EXPECT_EQ(slurp(dir.file("stderr")), "");
+  }
   EXPECT_EQ(test::readFile(romPath)[test::kBase], 3);
 }
 
@@ -182,6 +198,90 @@ TEST(ZentraxStatsBinary, DocumentsAndImagesComeFromPipes) {
             2);
   EXPECT_NE(slurp(dir.file("stderr")).find("larger than 1048576 bytes"), std::string::npos);
   EXPECT_EQ(shellStatus(tool + "show - <" + romPath + " >/dev/null" + errors), 0);
+}
+
+// Every input a command only reads comes as well from a file, standard input, a FIFO or a
+// process substitution; a command that would write into standard input says why it cannot.
+TEST(ZentraxStatsBinary, EveryReadInputTakesEveryKindOfInput) {
+  TempDir dir;
+  const RomImage rom = test::makeRom();
+  const std::string romPath = dir.file("game.nes").string();
+  test::writeFile(romPath, rom);
+  const std::string base = dir.file("base.nes").string();
+  test::writeFile(base, test::withBytes(rom, {{test::kBase, 7}}));
+  const std::string docPath = dir.file("doc.json").string();
+  {
+    std::ofstream doc(docPath);
+    doc << "{\"format\": \"zentrax-stats/1\", \"stats\": {\"base_top_speed\": 9}}";
+  }
+  const std::string fifo = dir.file("fifo").string();
+  const std::string tool = quoted(ZENTRAX_STATS_BINARY) + " ";
+  const std::string output =
+      " >" + quoted(dir.file("stdout").string()) + " 2>" + quoted(dir.file("stderr").string());
+
+  struct Command {
+    const char* name;
+    std::string args;  // IN stands for the input, given as a file, -, a FIFO or <(...)
+    std::string input;
+  };
+  const Command commands[] = {
+      {"show", "show IN", romPath},
+      {"show --json", "show --json IN", romPath},
+      {"info", "info --json IN", romPath},
+      {"export", "export IN --format csv", romPath},
+      {"export --changed-from", "export " + quoted(romPath) + " --changed-from IN", base},
+      {"diff, first", "diff IN " + quoted(base), romPath},
+      {"diff, second", "diff " + quoted(romPath) + " IN", base},
+      {"a patch of an image read", "set IN base_top_speed=4 --bps -", romPath},
+      {"import's document as a patch", "import " + quoted(romPath) + " IN --ups -", docPath},
+  };
+  for (const Command& c : commands) {
+    std::string expected;
+    int expectedStatus = -1;
+    for (const char* kind : {"file", "-", "FIFO", "<(...)"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + kind);
+      const std::string kindName = kind;
+      std::string in = quoted(c.input);
+      std::string before;
+      if (kindName == "-") {
+        in = "- <" + quoted(c.input);
+      } else if (kindName == "FIFO") {
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        before = "cat " + quoted(c.input) + " >" + quoted(fifo) + " & ";
+        in = quoted(fifo);
+      } else if (kindName == "<(...)") {
+        in = "<(cat " + quoted(c.input) + ")";
+      }
+      std::string args = c.args;
+      args.replace(args.find("IN"), 2, in);
+      const int status = shellStatus("bash -c " + quoted(before + tool + args + output));
+      std::string out = slurp(dir.file("stdout"));
+      // info names the file it read.
+      if (const std::size_t name = out.find("\"file\":"); name != std::string::npos) {
+        out.erase(name, out.find(',', name) - name);
+      }
+      if (kindName == "file") {
+        expected = out;
+        expectedStatus = status;
+        EXPECT_LE(status, 1) << slurp(dir.file("stderr"));
+        continue;
+      }
+      EXPECT_EQ(status, expectedStatus) << slurp(dir.file("stderr"));
+      EXPECT_EQ(out, expected);
+    }
+  }
+  EXPECT_TRUE(test::sameBytes(rom, test::readFile(romPath)));
+
+  const std::string writers[] = {"set - base_top_speed=1", "import - " + quoted(docPath), "undo -",
+                                 "history -"};
+  for (const std::string& writer : writers) {
+    SCOPED_TRACE(writer);
+    EXPECT_EQ(shellStatus(tool + writer + " <" + quoted(romPath) + output), 2);
+    EXPECT_NE(slurp(dir.file("stderr")).find("ROM is -: "), std::string::npos)
+        << slurp(dir.file("stderr"));
+    EXPECT_EQ(slurp(dir.file("stdout")), "");
+  }
 }
 
 }  // namespace

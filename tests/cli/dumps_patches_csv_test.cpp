@@ -9,6 +9,7 @@
 #include "patch/bps.h"
 #include "patch/digests.h"
 #include "patch/ips.h"
+#include "patch/ups.h"
 #include "rom_fixture.h"
 #include "stats/crc32.h"
 #include "stats/stat_layout.h"
@@ -187,6 +188,8 @@ TEST_F(CliFilesTest, DiffWithAPatchListsItsStatsAndNamesTheBytesNoStatHolds) {
        speed + "outside the stats: 3 bytes change, 1 of them in the header: 0x7, 0x100-0x101\n"},
       {"BPS", makeBpsPatch(rom, mixed).bytes, 1,
        speed + "outside the stats: 3 bytes change, 1 of them in the header: 0x7, 0x100-0x101\n"},
+      {"UPS", makeUpsPatch(rom, mixed).bytes, 1,
+       speed + "outside the stats: 3 bytes change, 1 of them in the header: 0x7, 0x100-0x101\n"},
       {"outside only", makeIpsPatch(rom, codeOnly).bytes, 0,
        "outside the stats: 2 bytes change, none in the header: 0x8000, 0x2dbbf\n"},
       {"between the top speeds of a record", makeBpsPatch(rom, recordBytes).bytes, 0,
@@ -224,6 +227,8 @@ TEST_F(CliFilesTest, DiffRefusesAPatchThatDoesNotApplyOrBreaksTheImage) {
       {"BPS for another image", makeBpsPatch(other, withBytes(other, {{kBase, 3}})).bytes,
        "CRC32 " + hex32(crc32(other))},
       {"damaged BPS", damagedBps, "damaged"},
+      {"UPS for another image", makeUpsPatch(other, withBytes(other, {{kBase, 3}})).bytes,
+       "CRC32 " + hex32(crc32(other))},
       {"truncated IPS", {'P', 'A', 'T', 'C', 'H', 0, 0, 0x10, 0, 5, 'a'}, "ends early"},
       {"no longer the revision", makeIpsPatch(rom, unsigned_).bytes,
        "the patched image is not a recognised Zentrax image"},

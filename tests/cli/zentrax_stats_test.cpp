@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/help_text.h"
 #include "cli/status_text.h"
 #include "cli_fixture.h"
 #include "faulty_file_io.h"
@@ -214,7 +215,7 @@ TEST_F(ZentraxStatsTest, SetWritesExactlyTheBytesOfTheGivenStats) {
 TEST_F(ZentraxStatsTest, PatchesFromSetMakeTheSameImageAndLeaveTheRomAlone) {
   const RomImage rom = makeRom();
   for (const SetCase& c : setCases()) {
-    for (const char* kind : {"--ips", "--bps"}) {
+    for (const std::string kind : {"--ips", "--bps", "--ups"}) {
       SCOPED_TRACE(std::string(c.name) + " " + kind);
       const std::string romPath = put("game.nes", rom);
       const std::string patchPath = path("edit.patch");
@@ -226,8 +227,9 @@ TEST_F(ZentraxStatsTest, PatchesFromSetMakeTheSameImageAndLeaveTheRomAlone) {
       EXPECT_TRUE(sameBytes(rom, readFile(romPath)));
       EXPECT_TRUE(run.out.starts_with(joined(c.changes))) << run.out;
       const RomImage patch = readFile(patchPath);
-      const std::optional<RomImage> patched =
-          std::string(kind) == "--ips" ? test::applyIps(patch, rom) : test::applyBps(patch, rom);
+      const std::optional<RomImage> patched = kind == "--ips"   ? test::applyIps(patch, rom)
+                                              : kind == "--bps" ? test::applyBps(patch, rom)
+                                                                : test::applyUps(patch, rom);
       if (!patched) {
         ADD_FAILURE() << "malformed patch";
         continue;
@@ -242,7 +244,7 @@ TEST_F(ZentraxStatsTest, APatchWithoutChangesIsNotWritten) {
   const RomImage rom = makeRom();
   const std::string romPath = put("game.nes", rom);
   const std::string same = "base_top_speed=" + std::to_string(rom[kBase]);
-  for (const char* kind : {"--ips", "--bps"}) {
+  for (const char* kind : {"--ips", "--bps", "--ups"}) {
     const test::RunResult run = runTool({"set", romPath, same, kind, path("edit.patch")});
     EXPECT_EQ(run.status, 0) << kind;
     EXPECT_NE(run.out.find("not written"), std::string::npos) << kind;
@@ -278,12 +280,17 @@ TEST_F(ZentraxStatsTest, RefusalsWriteNothing) {
        rom,
        kExitUsage,
        "stat base_top_speed is given twice"},
-      {"set without assignments", {"set", "ROM"}, rom, kExitUsage, "NAME=VALUE"},
+      {"set without assignments", {"set", "ROM"}, rom, kExitUsage, "STAT=VALUE"},
       {"both patch kinds",
        {"set", "ROM", "base_top_speed=1", "--ips", "a.ips", "--bps", "a.bps"},
        rom,
        kExitUsage,
        "--ips and --bps cannot be used together"},
+      {"two patch kinds on import",
+       {"import", "ROM", "doc.json", "--bps", "a.bps", "--ups", "a.ups"},
+       rom,
+       kExitUsage,
+       "--bps and --ups cannot be used together"},
       {"empty IPS patch name, which must not mean in place",
        {"set", "ROM", "base_top_speed=1", "--ips", ""},
        rom,
@@ -701,6 +708,32 @@ TEST_F(ZentraxStatsTest, ImportOfASubsetWritesOnlyThoseStats) {
                              " -> 77\n");
 }
 
+// -q leaves a script nothing to filter: the writing commands print nothing when they succeed.
+TEST_F(ZentraxStatsTest, QuietWritersPrintNothing) {
+  const RomImage rom = makeRom();
+  const std::string romPath = put("game.nes", rom);
+  const std::string docPath = put("stats.json", textFile(document("\"base_top_speed\": 9")));
+  struct Case {
+    std::vector<std::string> args;
+    std::uint8_t base;  // the base top speed the file then holds
+  };
+  const Case cases[] = {
+      {{"set", romPath, "base_top_speed=3", "-q"}, 3},
+      {{"import", "--quiet", romPath, docPath}, 9},
+      {{"set", romPath, "base_top_speed=4", "--bps", path("a.bps"), "-q"}, 9},
+      {{"undo", romPath, "-q"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    const test::RunResult run = runTool(c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(romPath)[kBase], c.base);
+  }
+  EXPECT_TRUE(std::filesystem::exists(path("a.bps")));
+}
+
 TEST_F(ZentraxStatsTest, DiffExitsLikeDiff) {
   const RomImage rom = makeRom();
   const std::string a = put("a.nes", rom);
@@ -732,9 +765,69 @@ TEST_F(ZentraxStatsTest, HelpForTheToolAndEachCommand) {
     EXPECT_NE(tool.out.find(command), std::string::npos) << command;
     const test::RunResult help = runTool({command, "--help"});
     EXPECT_EQ(help.status, 0) << command;
-    EXPECT_NE(help.out.find(std::string("Usage: zentrax-stats ") + command), std::string::npos)
+    EXPECT_TRUE(help.out.starts_with(std::string("Usage: zentrax-stats ") + command + " "))
         << help.out;
+    EXPECT_NE(help.out.find("\nExample:\n  zentrax-stats " + std::string(command) + " "),
+              std::string::npos)
+        << help.out;
+    // The exit statuses are told once, in the tool's help.
+    EXPECT_EQ(help.out.find("Exit status"), std::string::npos) << help.out;
     EXPECT_EQ(help.err, "");
+    // Placeholders a person reads, not the parser's types.
+    for (const char* parserWord : {"TEXT", "REQUIRED", "{json", "Positionals"}) {
+      EXPECT_EQ(help.out.find(parserWord), std::string::npos) << command << ": " << parserWord;
+    }
+    std::istringstream lines(help.out + tool.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LT(line.size(), 80u) << command << ": " << line;
+    }
+  }
+  EXPECT_NE(tool.out.find("Exit status"), std::string::npos) << tool.out;
+}
+
+TEST(HelpText, EditDistanceCountsEachEditOnce) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"show", "show", 0},       {"shwo", "show", 1},  // a swap of neighbours
+      {"--form", "--format", 2}, {"", "set", 3},      {"motor_acel", "motor_accel", 1},
+      {"info", "undo", 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(editDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(editDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
+}
+
+// A mistyped name is named, with the nearest one when a single one is near.
+TEST_F(ZentraxStatsTest, MistypedNamesAreNamedWithTheNearestOne) {
+  const std::string romPath = put("game.nes", makeRom());
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--versoin"}, "unknown option \"--versoin\"; did you mean \"--version\"?"},
+      {{"export", "--form", "csv", romPath},
+       "unknown option \"--form\" for export; did you mean \"--format\"?"},
+      {{"export", romPath, "--format=xml"}, "export: "},
+      {{"show", romPath, "-x"}, "unknown option \"-x\" for show (see"},
+      {{"shwo", romPath}, "unknown command \"shwo\"; did you mean \"show\"? The commands are"},
+      {{"set", romPath, "motor_acel.red=1"},
+       "unknown stat \"motor_acel.red\"; did you mean \"motor_accel.red\"?"},
+      // Three names are as near: none is offered.
+      {{"set", romPath, "top_speed.car4.gold=1"}, "unknown stat \"top_speed.car4.gold\" (see"},
+      {{"show"}, "show: ROM is required (see 'zentrax-stats show --help')"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const test::RunResult run = runTool(c.args);
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(test::lineCount(run.err), 1) << run.err;
   }
 }
 

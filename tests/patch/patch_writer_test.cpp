@@ -8,6 +8,7 @@
 
 #include "patch/bps.h"
 #include "patch/ips.h"
+#include "patch/ups.h"
 #include "patch_appliers.h"
 #include "rom_fixture.h"
 #include "stats/crc32.h"
@@ -18,6 +19,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using test::applyBps;
 using test::applyIps;
+using test::applyUps;
 using test::IpsRecord;
 using test::sameBytes;
 
@@ -185,6 +187,78 @@ TEST(BpsWriter, WritesNothingForNoChangeOrADifferentLength) {
   const Images same = imagesWithChanges(0x100, {});
   EXPECT_EQ(makeBpsPatch(same.source, same.target).status, PatchStatus::noChange);
   EXPECT_EQ(makeBpsPatch(Bytes(10), Bytes(11)).status, PatchStatus::sizeMismatch);
+}
+
+TEST(UpsWriter, PatchesTurnTheSourceIntoTheTarget) {
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::vector<std::pair<std::size_t, std::size_t>> changes;
+  };
+  const Case cases[] = {
+      {"one byte", 0x400, {{0x123, 0x124}}},
+      {"first and last byte", 0x400, {{0, 1}, {0x3FF, 0x400}}},
+      {"every byte", 0x400, {{0, 0x400}}},
+      {"runs one unchanged byte apart", 0x400, {{0x10, 0x12}, {0x13, 0x14}, {0x15, 0x16}}},
+      {"long unchanged runs", 0x300000, {{0x8000, 0x8001}, {0x2FFFFF, 0x300000}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Images images = imagesWithChanges(c.size, c.changes);
+    const Patch patch = makeUpsPatch(images.source, images.target);
+    EXPECT_EQ(patch.status, PatchStatus::ok);
+    const std::optional<Bytes> patched = applyUps(patch.bytes, images.source);
+    if (!patched) {
+      ADD_FAILURE() << "malformed patch";
+      continue;
+    }
+    EXPECT_TRUE(sameBytes(images.target, *patched));
+
+    Bytes otherBase = images.source;
+    otherBase[c.size / 2] ^= 1;
+    EXPECT_FALSE(applyUps(patch.bytes, otherBase).has_value()) << "accepted another base image";
+  }
+}
+
+TEST(UpsWriter, WritesTheRecordsAndChecksumsOfSmallEdits) {
+  struct Case {
+    const char* name;
+    const char* source;
+    const char* target;
+    Bytes body;  // after "UPS1", before the checksums
+  };
+  const Case cases[] = {
+      // Skip 2, XOR 'c'^'X', then the zero byte that stands for the unchanged 'd'.
+      {"one byte inside", "abcd", "abXd", {0x84, 0x84, 0x82, 0x3B, 0x00}},
+      // The zero byte after a change at the end stands for no byte.
+      {"the last byte", "abcd", "abcX", {0x84, 0x84, 0x83, 0x3C, 0x00}},
+      // The second run starts right after the first one's zero byte: it skips nothing.
+      {"two runs one byte apart",
+       "abcde",
+       "XbYZe",
+       {0x85, 0x85, 0x80, 0x39, 0x00, 0x80, 0x3A, 0x3E, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source = bytesOf(c.source);
+    const Bytes target = bytesOf(c.target);
+    Bytes expected = bytesOf("UPS1");
+    for (const std::uint8_t b : c.body) expected.push_back(b);
+    for (const std::uint32_t crc : {crc32(source), crc32(target)}) {
+      for (int i = 0; i < 4; ++i) expected.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+    }
+    const std::uint32_t patchCrc = crc32(expected);
+    for (int i = 0; i < 4; ++i) expected.push_back(static_cast<std::uint8_t>(patchCrc >> (8 * i)));
+    const Patch patch = makeUpsPatch(source, target);
+    ASSERT_EQ(patch.status, PatchStatus::ok);
+    EXPECT_TRUE(sameBytes(expected, patch.bytes));
+  }
+}
+
+TEST(UpsWriter, WritesNothingForNoChangeOrADifferentLength) {
+  const Images same = imagesWithChanges(0x100, {});
+  EXPECT_EQ(makeUpsPatch(same.source, same.target).status, PatchStatus::noChange);
+  EXPECT_EQ(makeUpsPatch(Bytes(10), Bytes(11)).status, PatchStatus::sizeMismatch);
 }
 
 }  // namespace

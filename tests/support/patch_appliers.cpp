@@ -108,4 +108,37 @@ std::optional<Bytes> applyBps(const Bytes& patch, const Bytes& source) {
   return target;
 }
 
+std::optional<Bytes> applyUps(const Bytes& patch, const Bytes& source) {
+  if (patch.size() < 4 + 2 + 12 || Bytes(patch.begin(), patch.begin() + 4) != bytesOf("UPS1")) {
+    return std::nullopt;
+  }
+  const std::size_t footer = patch.size() - 12;
+  if (crc32(std::span(patch).first(patch.size() - 4)) != readLittleEndian32(patch, footer + 8)) {
+    return std::nullopt;
+  }
+  std::size_t i = 4;
+  const std::uint64_t sourceSize = readNumber(patch, i);
+  const std::uint64_t targetSize = readNumber(patch, i);
+  if (sourceSize != source.size() || crc32(source) != readLittleEndian32(patch, footer)) {
+    return std::nullopt;
+  }
+  auto sourceByte = [&](std::uint64_t at) { return at < source.size() ? source[at] : 0; };
+  Bytes target;
+  while (i < footer) {
+    for (std::uint64_t skip = readNumber(patch, i); skip > 0; --skip) {
+      target.push_back(sourceByte(target.size()));
+    }
+    while (true) {
+      if (i >= footer) return std::nullopt;
+      const std::uint8_t x = patch[i++];
+      target.push_back(sourceByte(target.size()) ^ x);
+      if (x == 0) break;
+    }
+  }
+  while (target.size() < targetSize) target.push_back(sourceByte(target.size()));
+  target.resize(targetSize);
+  if (crc32(target) != readLittleEndian32(patch, footer + 4)) return std::nullopt;
+  return target;
+}
+
 }  // namespace zentrax::test

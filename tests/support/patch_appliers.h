@@ -1,4 +1,5 @@
-// Small, separately written patchers that the tests apply the tool's IPS and BPS patches with.
+// Small, separately written patchers that the tests apply the tool's IPS, BPS and UPS patches
+// with.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +24,9 @@ std::optional<Bytes> applyIps(const Bytes& patch, const Bytes& image);
 // Applies a BPS patch made of SourceRead and TargetRead actions, checking all three CRCs as a
 // patcher does. nullopt when the patch is malformed, uses another action or does not fit source.
 std::optional<Bytes> applyBps(const Bytes& patch, const Bytes& source);
+
+// Applies a UPS patch byte by byte as a patcher does: skip, XOR until a zero byte, checking all
+// three CRCs. nullopt when the patch is malformed or does not fit source.
+std::optional<Bytes> applyUps(const Bytes& patch, const Bytes& source);
 
 }  // namespace zentrax::test

@@ -17,7 +17,7 @@ enum class FileDialogKind {
   openRom,         // "view": the chosen file need not exist, only its folder
   savePatch,       // "save patch as…": an existing file is replaced
   exportStats,     // "export stats…": an existing file is replaced
-  importDocument,  // "import stats…": an existing stats document or IPS/BPS patch
+  importDocument,  // "import stats…": an existing stats document or IPS/BPS/UPS patch
 };
 
 // How to set up one file dialog.

@@ -501,8 +501,8 @@ ActionStatus EditorSession::Impl::savePatch() {
                                                kSavePatchTitle,
                                                start.folder,
                                                start.name,
-                                               "patch (*.bps *.ips)",
-                                               {"*.bps", "*.ips"}});
+                                               "patch (*.bps *.ips *.ups)",
+                                               {"*.bps", "*.ips", "*.ups"}});
   if (target.empty()) return finish(ActionStatus::cancelled);
 
   // The patch is made against the file as it is now, by the rule of "patch rom": a stat another
@@ -567,8 +567,8 @@ ActionStatus EditorSession::Impl::importStats() {
                                                kImportTitle,
                                                start.folder,
                                                {},
-                                               "stats or patch (*.json *.csv *.ips *.bps)",
-                                               {"*.json", "*.csv", "*.ips", "*.bps"}});
+                                               "stats or patch (*.json *.csv *.ips *.bps *.ups)",
+                                               {"*.json", "*.csv", "*.ips", "*.bps", "*.ups"}});
   if (source.empty()) return finish(ActionStatus::cancelled);
   // A patch may be as large as an image; a document is small, and no larger one is parsed.
   RomImage bytes;
@@ -618,7 +618,7 @@ ActionStatus EditorSession::Impl::importPatch(const FileName& source, const RomI
   }
   followDisk(disk.values);
   refreshHistory();
-  const Applied applied = format == PatchFormat::ips ? applyIps(patch, rom) : applyBps(patch, rom);
+  const Applied applied = applyPatch(format, patch, rom);
   const std::string name = shownText(fileNameOf(source));
   if (applied.status != ApplyStatus::ok) {
     show({"error", name + ": " + applied.message + "; nothing was imported"});

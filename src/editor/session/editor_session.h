@@ -198,14 +198,14 @@ class EditorSession {
   // are read again: a stat another program changed keeps its new value unless it was edited
   // here too, to a third value; then nothing is written and the conflicts are listed.
   ActionStatus patchRom();
-  // "save patch as…": asks for a name and writes an IPS (".ips") or BPS patch of the pending
-  // edits against the file on disk, with the merge and conflict rule of patchRom; the ROM is
-  // left alone. Never writes over the ROM (by any name) nor a file the user may not write.
+  // "save patch as…": asks for a name and writes an IPS (".ips"), UPS (".ups") or BPS patch of the
+  // pending edits against the file on disk, with the merge and conflict rule of patchRom; the ROM
+  // is left alone. Never writes over the ROM (by any name) nor a file the user may not write.
   ActionStatus savePatch();
   // "export stats…": asks for a name and writes the fields' values as a stats document (CSV for
   // ".csv", else JSON). Refused when nothing is loaded.
   ActionStatus exportStats();
-  // "import stats…": asks for a stats document (JSON or CSV) or an IPS/BPS patch. A document's
+  // "import stats…": asks for a stats document (JSON or CSV) or an IPS/BPS/UPS patch. A document's
   // values go into the fields; a patch is applied to the loaded file in memory and the fields
   // take the stats it would give, with a line in the panel saying how many bytes it changes
   // outside the stats (those are not applied). Nothing is written until "patch rom".

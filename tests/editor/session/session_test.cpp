@@ -17,6 +17,7 @@
 #include "editor/session/editor_session.h"
 #include "editor/session/session_messages.h"
 #include "io/restore_points.h"
+#include "patch/ups.h"
 #include "rom_fixture.h"
 #include "stats/field_text.h"
 
@@ -754,6 +755,23 @@ TEST_F(Session, AnImportedPatchIsPreviewedAsPendingEditsAndWrittenOnlyByPatchRom
   // A patch for another image is refused and changes no field.
   writeFile(file("bad.bps"), {'B', 'P', 'S', '1', 0x80});
   dialogs.answers.push_back(file("bad.bps"));
+  EXPECT_EQ(session.importStats(), ActionStatus::badDocument);
+  EXPECT_EQ(session.fieldText(kByteStat), "66");
+}
+
+// A UPS patch is read as the others are, and one made for another image is refused by its
+// source CRC.
+TEST_F(Session, AnImportedUpsPatchIsPreviewedAndOneForAnotherImageRefused) {
+  session.loadFile(rom());
+  writeFile(file("sent.ups"), makeUpsPatch(original, withValue(original, kByteStat, 0x42)).bytes);
+  dialogs.answers.push_back(file("sent.ups"));
+  ASSERT_EQ(session.importStats(), ActionStatus::done);
+  EXPECT_EQ(session.fieldText(kByteStat), "66");
+  EXPECT_TRUE(sameBytes(original, onDisk()));
+
+  const RomImage other = withValue(original, kOtherStat, 1);
+  writeFile(file("other.ups"), makeUpsPatch(other, withValue(other, kByteStat, 7)).bytes);
+  dialogs.answers.push_back(file("other.ups"));
   EXPECT_EQ(session.importStats(), ActionStatus::badDocument);
   EXPECT_EQ(session.fieldText(kByteStat), "66");
 }
