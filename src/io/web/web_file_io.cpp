@@ -1,0 +1,66 @@
+#include "io/web/web_file_io.h"
+
+#include <cstdint>
+#include <span>
+
+#include "io/posix/posix_file_io.h"
+#include "patch/hashes_portable.h"
+
+namespace zentrax {
+
+FileIdentity pageFileIdentity(const std::string& key) {
+  const auto digest =
+      portable::sha1Of(std::span(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  for (int i = 0; i < 8; ++i) {
+    volume = volume << 8 | digest[static_cast<std::size_t>(i)];
+    file = file << 8 | digest[static_cast<std::size_t>(8 + i)];
+  }
+  return FileIdentity(volume, file);
+}
+
+WebFileIo::WebFileIo(FileIo& memoryFiles) : ForwardingFileIo(memoryFiles) {}
+
+IoResult WebFileIo::nameFile(const std::string& path, const std::string& key) {
+  InfoResult found = ForwardingFileIo::pathInfo(path, true);
+  if (!found.ok()) return std::move(found);
+  names_[found.info.identity] = pageFileIdentity(key);
+  return {};
+}
+
+FileInfo WebFileIo::named(FileInfo info) const {
+  const auto name = names_.find(info.identity);
+  if (name != names_.end()) info.identity = name->second;
+  return info;
+}
+
+InfoResult WebFileIo::info(FileHandle file) {
+  InfoResult result = ForwardingFileIo::info(file);
+  if (result.ok()) result.info = named(result.info);
+  return result;
+}
+
+InfoResult WebFileIo::pathInfo(const std::string& path, bool followLinks) {
+  InfoResult result = ForwardingFileIo::pathInfo(path, followLinks);
+  if (result.ok()) result.info = named(result.info);
+  return result;
+}
+
+JournalOpenResult WebFileIo::openJournal(const std::string& path, JournalAccess access) {
+  JournalOpenResult result = ForwardingFileIo::openJournal(path, access);
+  result.info = named(result.info);
+  return result;
+}
+
+std::string WebFileIo::stateFolder() {
+  return kWebStateFolder;
+}
+
+FileIo& systemFileIo() {
+  static PosixFileIo memoryFiles;
+  static WebFileIo io(memoryFiles);
+  return io;
+}
+
+}  // namespace zentrax
