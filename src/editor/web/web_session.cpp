@@ -5,14 +5,19 @@
 // in-memory file system, and gives its path with the action.
 #include <emscripten/emscripten.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "editor/session/controls.h"
 #include "editor/session/editor_session.h"
+#include "io/locked_file.h"
+#include "io/restore_points.h"
 #include "io/web/web_file_io.h"
 #include "patch/digests.h"
+#include "patch/hashes_portable.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax::editor {
 namespace {
@@ -197,9 +202,16 @@ EMSCRIPTEN_KEEPALIVE int zx_name_file(const char* path, const char* key) {
   return static_cast<WebFileIo&>(systemFileIo()).nameFile(path, key).ok() ? 1 : 0;
 }
 
-// The journal file names a key's file gets in the state folder (its identity's key).
-EMSCRIPTEN_KEEPALIVE const char* zx_identity_key(const char* key) {
-  return reply(pageFileIdentity(key).key());
+// The name a key's file's journals start with in the state folder (NAME.journal and
+// NAME.1.journal): the page brings exactly these in and out of its private storage.
+EMSCRIPTEN_KEEPALIVE const char* zx_journal_name(const char* key) {
+  const FileIdentity identity = pageFileIdentity(key);
+  const RomKey rom{"", identity.volume(), identity.file()};
+  std::string name =
+      RestorePointStore::fromEnvironment(systemFileIo()).historyFile(rom).filename().string();
+  constexpr std::string_view kSuffix = ".journal";
+  if (name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
+  return reply(name);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zx_load(const char* path) {
@@ -249,6 +261,26 @@ EMSCRIPTEN_KEEPALIVE const char* zx_digests() {
   return reply(
       nlohmann::json{{"crc32", digests.crc32}, {"md5", digests.md5}, {"sha1", digests.sha1}}
           .dump());
+}
+
+// The fingerprint that names a file the page has no handle for: the SHA-1 of its bytes with
+// every stat a patch may write set to zero (of the whole file when it is not recognised), so that
+// a patch, here or by another program, leaves it as it was. Hex; empty when the file cannot be
+// read.
+EMSCRIPTEN_KEEPALIVE const char* zx_fingerprint(const char* path) {
+  RomImage image;
+  if (!readWholeFile(path, image, systemFileIo(), kMaxRomFileSize).ok()) return reply("");
+  if (const std::optional<StatLayout> layout = identify(image)) {
+    encodeInto(image, StatValues{}, *layout);
+  }
+  const auto digest = portable::sha1Of(image);
+  std::string text;
+  char pair[3];
+  for (const std::uint8_t byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    text += pair;
+  }
+  return reply(text);
 }
 
 }  // extern "C"
