@@ -96,6 +96,7 @@ class PageTest(unittest.TestCase):
 
     def tearDown(self):
         self.driver.quit()
+        shutil.rmtree(os.path.join(self.folder, "profile"), ignore_errors=True)
 
     # ---- driving the page ----
 

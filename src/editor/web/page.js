@@ -378,6 +378,7 @@ async function busy(work) {
 
 // Loads a picked or dropped file (and its handle, where the browser gives one).
 async function loadPicked(file, handle) {
+  const started = performance.now();
   await busy(async () => {
     const number = ++page.loads;
     const folder = '/files/' + number;
@@ -419,6 +420,8 @@ async function loadPicked(file, handle) {
         fingerprint.slice(0, 12) + '…): a copy under the same name shares its restore points.';
     const digests = JSON.parse(call('zx_digests'));
     $('digests').textContent = digests.sha1 ? 'CRC32 ' + digests.crc32 + ', MD5 ' + digests.md5 + ', SHA-1 ' + digests.sha1 : '';
+    // How long from the file chosen to its stats shown, for the benchmark (bench/web_page.py).
+    document.body.dataset.loadMs = String(performance.now() - started);
     say(zipped ? name + ' unpacked from ' + file.name + '; "patch rom" downloads the patched ' + name + '.' : '');
     await showMessages(messages);
   });
@@ -617,6 +620,8 @@ async function start() {
   if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
     navigator.serviceWorker.register('service-worker.js').catch(() => {});
   }
+  // Milliseconds from the navigation's start to a page ready for a file, for the benchmark.
+  document.body.dataset.readyMs = String(performance.now());
   document.body.dataset.ready = 'true';
 }
 
