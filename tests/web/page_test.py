@@ -303,6 +303,85 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.messages(),
                          [("Error!", "Cant read file\nempty.zip: it holds no .nes file")])
 
+    def opfs_file(self, script, *args):
+        """Runs script (async, with `root`, the private storage's root, and `args`) in the page."""
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const args = Array.from(arguments).slice(0, -1);
+            (async () => {
+              const root = await navigator.storage.getDirectory();
+              %s
+            })().then(done, (error) => done('failed: ' + error));""" % script, *args)
+
+    def test_a_file_with_a_handle_is_written_in_place_and_known_after_a_reload(self):
+        # A file handle of the private storage stands in for one from the browser's picker: the
+        # same calls write it, and after a reload the same handle is the same file.
+        pick = """
+            const handle = await root.getFileHandle('picked.nes', {create: true});
+            if (args[0]) {
+              const writable = await handle.createWritable();
+              await writable.write(new Uint8Array(args[0]));
+              await writable.close();
+            }
+            loadPicked(await handle.getFile(), handle);
+            return 'ok';"""
+        held = """
+            const handle = await root.getFileHandle('picked.nes');
+            return Array.from(new Uint8Array(await (await handle.getFile()).arrayBuffer()));"""
+        self.assertEqual(self.opfs_file(pick, list(self.original)), "ok")
+        self.wait_idle()
+        self.assertEqual(self.messages(), [])
+        self.assertIn("by the file itself", self.driver.find_element(By.ID, "identity").text)
+        self.type_into("motor_accel.black", "$ABCD")
+        self.click(284)
+        self.assertEqual(self.messages(), [("attention", "rom patched")])
+        self.assertIn("written in place", self.driver.find_element(By.ID, "outcome").text)
+        self.assertEqual(bytes(self.opfs_file(held)),
+                         self.set_by_the_tool(self.rom, "motor_accel.black=43981"))
+        self.assertEqual(os.listdir(self.downloads), [])
+
+        self.open_page()
+        self.assertEqual(self.opfs_file(pick, None), "ok")
+        self.wait_idle()
+        self.messages()
+        self.assertTrue(self.lines(306)[0].startswith("point 1 "), self.lines(306))
+        self.click(307)
+        self.assertTrue(self.messages()[0][1].startswith("undid restore point 1"))
+        self.assertEqual(bytes(self.opfs_file(held)), self.original)
+
+    def test_opened_from_the_folder_it_loads_and_patches(self):
+        self.driver.get("file://" + os.path.join(os.path.abspath(ARGS.page), "index.html"))
+        self.wait_idle()
+        self.load(self.copy_of_rom("zentrax.nes"))
+        self.assertEqual(self.messages(), [])
+        self.type_into("top_speed.car3.mega", "%1111")
+        self.click(284)
+        self.assertEqual(self.messages(), [("attention", "rom patched")])
+        self.assertEqual(self.downloaded("zentrax.nes"),
+                         self.set_by_the_tool(self.rom, "top_speed.car3.mega=15"))
+
+    def test_once_loaded_it_works_without_the_server(self):
+        server = serve(os.path.abspath(ARGS.page))
+        try:
+            self.driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
+            self.wait_idle()
+            self.driver.set_script_timeout(20)
+            self.assertEqual(self.driver.execute_async_script("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.ready.then(async () => {
+                  const cache = await caches.open('zentrax-page');
+                  while ((await cache.keys()).length < 7) await new Promise((r) => setTimeout(r, 50));
+                  done('ready');
+                });"""), "ready")
+        finally:
+            server.shutdown()
+            server.server_close()
+        self.driver.refresh()
+        self.wait_idle()
+        self.load(self.copy_of_rom("zentrax.nes"))
+        self.assertEqual(self.messages(), [])
+        self.assertEqual(self.driver.execute_script("return document.body.dataset.state"), "loaded")
+
     def test_failures_show_the_messages_and_the_page_goes_on(self):
         self.click(284)
         self.assertEqual(self.messages(), [
