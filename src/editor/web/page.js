@@ -107,19 +107,26 @@ function buildWindow() {
   root.dataset.ready = 'true';
 }
 
-// The largest font (up to the page's own) in which five digits fit a value field's text box, as
-// the desktop windows fit theirs.
+// The largest font (up to the page's own) in which the widest number of the field's range fits
+// its text box: a word field's font is narrowed until five digits show whole, as on the desktop.
 function fitFieldFont() {
   const input = fieldInputs[0];
   const style = getComputedStyle(input);
   const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 1;
   const context = document.createElement('canvas').getContext('2d');
-  let size = parseFloat(style.fontSize);
-  for (; size > 6; size -= 0.5) {
-    context.font = size + 'px ' + style.fontFamily;
-    if (context.measureText('65535').width <= room) break;
+  const fit = (digits) => {
+    let size = parseFloat(style.fontSize);
+    for (; size > 6; size -= 0.5) {
+      context.font = size + 'px ' + style.fontFamily;
+      if (context.measureText(digits).width <= room) break;
+    }
+    return size + 'px';
+  };
+  const byteFont = fit('255');
+  const wordFont = fit('65535');
+  for (const field of fieldInputs) {
+    field.style.fontSize = /0\.\.255$/.test(field.getAttribute('aria-description')) ? byteFont : wordFont;
   }
-  document.documentElement.style.setProperty('--field-font', size + 'px');
 }
 
 // A value field: a text box (typing $1F must stay $1F) with arrows that step it.
