@@ -25,7 +25,7 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.ui import WebDriverWait
+from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ARGS = None
 
@@ -302,6 +302,51 @@ class PageTest(unittest.TestCase):
         self.load(empty)
         self.assertEqual(self.messages(),
                          [("Error!", "Cant read file\nempty.zip: it holds no .nes file")])
+
+    def test_save_patch_export_and_import_give_the_tools_bytes(self):
+        rom = self.copy_of_rom("zentrax.nes")
+        self.load(rom)
+        self.messages()
+        self.type_into("ai_accel.car1.gold", "4660")
+        for extension, option in (("ips", "--ips"), ("bps", "--bps")):
+            Select(self.driver.find_element(By.ID, "patch-format")).select_by_value(extension)
+            self.click(302)
+            shown = self.messages()
+            self.assertEqual(len(shown), 1)
+            self.assertEqual(shown[0][0], "attention")
+            self.assertTrue(shown[0][1].startswith("patch saved as zentrax.%s (" % extension), shown)
+            expected = os.path.join(self.folder, "expected." + extension)
+            run_stats("set", rom, "ai_accel.car1.gold=4660", option, expected, state=self.state)
+            with open(expected, "rb") as file:
+                self.assertEqual(self.downloaded("zentrax." + extension), file.read())
+        for extension in ("json", "csv"):
+            Select(self.driver.find_element(By.ID, "export-format")).select_by_value(extension)
+            self.click(303)
+            shown = self.messages()
+            self.assertEqual(len(shown), 1)
+            self.assertEqual(shown[0][0], "attention")
+            self.assertIn("zentrax." + extension, shown[0][1])
+            exported = self.write_file("exported." + extension,
+                                       self.downloaded("zentrax." + extension))
+            # The tool takes the page's document and makes of it what the page's patch makes.
+            copy = self.copy_of_rom("imported.nes")
+            run_stats("import", copy, exported, state=self.state)
+            with open(copy, "rb") as file:
+                self.assertEqual(file.read(),
+                                 self.set_by_the_tool(self.rom, "ai_accel.car1.gold=4660"))
+
+        # A patch imported into a freshly loaded file previews its edit; patch rom writes it.
+        self.load(rom)
+        self.messages()
+        importer = self.driver.find_element(By.ID, "import-input")
+        self.driver.execute_script("arguments[0].hidden = false", importer)
+        importer.send_keys(os.path.join(self.folder, "expected.bps"))
+        self.assertEqual(self.messages(), [])
+        self.assertEqual(self.field("ai_accel.car1.gold").get_attribute("value"), "4660")
+        self.click(284)
+        self.assertEqual(self.messages(), [("attention", "rom patched")])
+        self.assertEqual(self.downloaded("zentrax.nes"),
+                         self.set_by_the_tool(self.rom, "ai_accel.car1.gold=4660"))
 
     def opfs_file(self, script, *args):
         """Runs script (async, with `root`, the private storage's root, and `args`) in the page."""
