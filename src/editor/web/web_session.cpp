@@ -5,7 +5,6 @@
 // in-memory file system, and gives its path with the action.
 #include <emscripten/emscripten.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "io/restore_points.h"
 #include "io/web/web_file_io.h"
 #include "patch/digests.h"
-#include "patch/hashes_portable.h"
 #include "stats/stat_layout.h"
 
 namespace zentrax::editor {
@@ -263,24 +261,12 @@ EMSCRIPTEN_KEEPALIVE const char* zx_digests() {
           .dump());
 }
 
-// The fingerprint that names a file the page has no handle for: the SHA-1 of its bytes with
-// every stat a patch may write set to zero (of the whole file when it is not recognised), so that
-// a patch, here or by another program, leaves it as it was. Hex; empty when the file cannot be
-// read.
+// The fingerprint that names a file the page has no handle for (see pageFileFingerprint);
+// empty when the file cannot be read.
 EMSCRIPTEN_KEEPALIVE const char* zx_fingerprint(const char* path) {
   RomImage image;
   if (!readWholeFile(path, image, systemFileIo(), kMaxRomFileSize).ok()) return reply("");
-  if (const std::optional<StatLayout> layout = identify(image)) {
-    encodeInto(image, StatValues{}, *layout);
-  }
-  const auto digest = portable::sha1Of(image);
-  std::string text;
-  char pair[3];
-  for (const std::uint8_t byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    text += pair;
-  }
-  return reply(text);
+  return reply(pageFileFingerprint(image));
 }
 
 }  // extern "C"

@@ -1,12 +1,31 @@
 #include "io/web/web_file_io.h"
 
-#include <cstdint>
-#include <span>
+#include <array>
+#include <optional>
 
 #include "io/posix/posix_file_io.h"
 #include "patch/hashes_portable.h"
+#include "stats/stat_layout.h"
 
 namespace zentrax {
+
+std::string pageFileFingerprint(std::span<const std::uint8_t> image) {
+  std::array<std::uint8_t, 20> digest;
+  if (const std::optional<StatLayout> layout = identify(image)) {
+    RomImage masked(image.begin(), image.end());
+    encodeInto(masked, StatValues{}, *layout);
+    digest = portable::sha1Of(masked);
+  } else {
+    digest = portable::sha1Of(image);
+  }
+  constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const std::uint8_t byte : digest) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
+  }
+  return text;
+}
 
 FileIdentity pageFileIdentity(const std::string& key) {
   const auto digest =

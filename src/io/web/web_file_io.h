@@ -10,12 +10,20 @@
 //   journal at a time, under that journal's Web Lock (see page.js).
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 
 #include "io/file_io.h"
 
 namespace zentrax {
+
+// The fingerprint that names a file the page has no handle for, beside its name: the SHA-1 of
+// its bytes with every stat a patch may write set to zero (of all its bytes when it is not the
+// recognised revision), in lower-case hex, so that a patch, here or by another program, leaves it
+// as it was. Restore points are found by it: it never changes for the same bytes.
+std::string pageFileFingerprint(std::span<const std::uint8_t> image);
 
 // The identity of the file the page knows by key: the same key gives the same identity on every
 // run and in every tab, two keys never share one (the first 128 bits of the key's SHA-1).
