@@ -23,6 +23,7 @@ import zipfile
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -290,7 +291,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.messages(), [])
         self.assertEqual(self.driver.execute_script("return document.body.dataset.state"), "loaded")
         self.type_into("tires.normal.skinny", "%101")
-        self.click(284)
+        # The keyboard: Ctrl+S is "patch rom".
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
         self.assertEqual(self.messages(), [("attention", "rom patched")])
         self.assertEqual(self.downloaded("zentrax.nes"),
                          self.set_by_the_tool(self.rom, "tires.normal.skinny=5"))
@@ -428,7 +430,14 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.driver.execute_script("return document.body.dataset.state"), "loaded")
 
     def test_failures_show_the_messages_and_the_page_goes_on(self):
-        self.click(284)
+        # From no focus the first Tab goes to the path field, the next to "view"; Enter on a
+        # focused button presses it.
+        body = self.driver.find_element(By.TAG_NAME, "body")
+        body.send_keys(Keys.TAB)
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "c3")
+        ActionChains(self.driver).send_keys(Keys.TAB, Keys.TAB).perform()
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "c284")
+        self.driver.switch_to.active_element.send_keys(Keys.ENTER)
         self.assertEqual(self.messages(), [
             ("error", "you didnt set path to rom file, or file size of rom is 0bytes")])
         self.load(self.write_file("empty.nes", b""))
