@@ -444,6 +444,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.messages()[0][:1], ("Error!",))
         self.load(self.write_file("other.nes", b"\0" * 70000))
         self.assertEqual(self.messages(), [("Error!", "Unknown ROM")])
+        huge = self.write_file("huge.nes", b"")
+        os.truncate(huge, 17 * 1024 * 1024)
+        self.load(huge)
+        self.assertEqual(self.messages(), [("Error!", "Programm cant allocate free memory")])
 
         self.load(self.copy_of_rom("zentrax.nes"))
         self.messages()

@@ -350,6 +350,7 @@ async function unzipOneNes(bytes) {
     throw new Error(found.length === 0 ? 'it holds no .nes file' : 'it holds ' + found.length + ' .nes files, not one');
   }
   const entry = found[0];
+  if (entry.size > maxRomFileSize) return null;
   if (entry.local + 30 > bytes.length || data.getUint32(entry.local, true) !== 0x04034b50) throw new Error('the .nes file in it is damaged');
   const start = entry.local + 30 + data.getUint16(entry.local + 26, true) + data.getUint16(entry.local + 28, true);
   const packed = bytes.subarray(start, start + entry.packed);
@@ -383,6 +384,21 @@ async function busy(work) {
   }
 }
 
+// The largest file a load reads, as on the desktop; a larger one is no dump of the game.
+const maxRomFileSize = 16 * 1024 * 1024;
+
+// A file larger than any dump is refused unread: the session is handed a file of one byte more
+// than it reads (its content never written), so that its message and state are the desktop's.
+async function loadTooLarge(path) {
+  page.core.FS.writeFile(path, new Uint8Array(0));
+  page.core.FS.truncate(path, maxRomFileSize + 1);
+  page.file = null;
+  call('zx_load', path);
+  page.core.FS.unlink(path);
+  say('');
+  await showMessages(render());
+}
+
 // Loads a picked or dropped file (and its handle, where the browser gives one).
 async function loadPicked(file, handle) {
   const started = performance.now();
@@ -390,6 +406,10 @@ async function loadPicked(file, handle) {
     const number = ++page.loads;
     const folder = '/files/' + number;
     page.core.FS.mkdirTree(folder);
+    if (file.size > maxRomFileSize) {
+      await loadTooLarge(folder + '/' + file.name);
+      return;
+    }
     let bytes;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
@@ -403,6 +423,10 @@ async function loadPicked(file, handle) {
     if (/\.zip$/i.test(name)) {
       try {
         const inner = await unzipOneNes(bytes);
+        if (inner === null) {
+          await loadTooLarge(folder + '/' + file.name);
+          return;
+        }
         bytes = inner.bytes;
         name = inner.name;
         zipped = true;
