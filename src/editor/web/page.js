@@ -287,9 +287,24 @@ async function withJournal(journal, action) {
   return navigator.locks.request('zentrax-journal-' + journal, async () => {
     const brought = await journalsIn(journal);
     const result = action();
-    await journalsOut(journal, brought);
+    try {
+      await journalsOut(journal, brought);
+    } catch (error) {
+      // The action is done and its restore point is in memory: the user is told it will not
+      // outlive the tab, and the action's outcome stands.
+      page.journalTrouble = error && error.message ? error.message : String(error);
+    }
     return result;
   });
+}
+
+// The message for a restore point that could not be kept, if the last action left one.
+function journalTroubleMessages() {
+  if (!page.journalTrouble) return [];
+  const text = 'the restore point could not be kept in this browser\'s private storage (' +
+    page.journalTrouble + '); it lasts until this tab is closed';
+  page.journalTrouble = null;
+  return [{ title: 'attention', text }];
 }
 
 // Saved file handles, so that a file picked again after a reload is known as the same file.
@@ -522,7 +537,7 @@ async function writeAction(action) {
     if (file) await refreshFromHandle(file);
     patchButton.disabled = action === 'zx_patch';
     const status = await withJournal(file ? file.journal : null, () => call(action));
-    const messages = render();
+    const messages = render().concat(journalTroubleMessages());
     if (status === 'done' && file) await deliver(file, mayWrite);
     else say('');
     await showMessages(messages);
