@@ -304,6 +304,10 @@ class PageTest(unittest.TestCase):
         self.load(empty)
         self.assertEqual(self.messages(),
                          [("Error!", "Cant read file\nempty.zip: it holds no .nes file")])
+        # Nothing is loaded after it, as after any failed load.
+        self.assertEqual(self.driver.execute_script("return document.body.dataset.state"),
+                         "nothingLoaded")
+        self.assertEqual(self.driver.find_element(By.ID, "c3").get_attribute("value"), "empty.zip")
 
     def test_save_patch_export_and_import_give_the_tools_bytes(self):
         rom = self.copy_of_rom("zentrax.nes")

@@ -15,7 +15,7 @@ const page = {
   core: null,
   controls: null,
   view: null,
-  // The file loaded: {path, key, journal, name, handle, zipped, fromZip}
+  // The file loaded: {path, key, journal, name, handle, zipped, zipName}
   file: null,
   loads: 0,
   outputs: 0,
@@ -414,6 +414,17 @@ async function loadTooLarge(path) {
   await showMessages(render());
 }
 
+// A file the page could not read, or an archive it could not unpack, fails like a file the
+// session cannot read (the path field names it, nothing is loaded), with the page's reason.
+async function loadUnreadable(path, reason) {
+  page.file = null;
+  call('zx_load', path);
+  const messages = render().map((message) => (message.text.startsWith('Cant read file')
+    ? { title: message.title, text: 'Cant read file\n' + reason } : message));
+  say('');
+  await showMessages(messages);
+}
+
 // Loads a picked or dropped file (and its handle, where the browser gives one).
 async function loadPicked(file, handle) {
   const started = performance.now();
@@ -429,8 +440,7 @@ async function loadPicked(file, handle) {
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
-      page.file = null;
-      await showMessages([{ title: 'Error!', text: 'Cant read file\n' + file.name + ': ' + error.message }]);
+      await loadUnreadable(folder + '/' + file.name, file.name + ': ' + error.message);
       return;
     }
     let name = file.name;
@@ -446,7 +456,7 @@ async function loadPicked(file, handle) {
         name = inner.name;
         zipped = true;
       } catch (error) {
-        await showMessages([{ title: 'Error!', text: 'Cant read file\n' + file.name + ': ' + error.message }]);
+        await loadUnreadable(folder + '/' + file.name, file.name + ': ' + error.message);
         return;
       }
     }
