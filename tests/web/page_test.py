@@ -468,6 +468,20 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.messages(), [("attention", "rom patched")])
         self.screenshot("after-failures")
 
+        # A file dropped on the page loads as a picked one does.
+        self.driver.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([new Uint8Array(arguments[0])], 'dropped.nes'));
+            document.getElementById('window').dispatchEvent(
+                new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+            """, list(self.original))
+        WebDriverWait(self.driver, 20).until(lambda d: d.execute_script(
+            "return document.getElementById('c3').value === 'dropped.nes'"
+            " && document.body.dataset.busy !== 'true'"))
+        self.assertEqual(self.messages(), [])
+        self.assertEqual(self.field("base_top_speed").get_attribute("value"),
+                         str(self.original[0x2DBBE]))
+
 
 def main():
     global ARGS
