@@ -57,8 +57,7 @@ function forPage(text) {
   return text
     .replace(/\/(files|imports|out)\/\d+\//g, '')
     .replace(/\/state\/zentrax(\/[^\s'"]*)?/g, 'this browser\'s private storage for this page')
-    .replace(/^zentrax-stats undo (.*) --force writes the values from before anyway$/m,
-      'on a computer, zentrax-stats undo $1 --force writes the values from before anyway');
+    .replace(/^zentrax-stats undo (.*) --force /gm, 'on a computer, zentrax-stats undo $1 --force ');
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "io/web/web_file_io.h"
 
 #include <array>
+#include <cstdlib>
 #include <optional>
 
 #include "io/posix/posix_file_io.h"
@@ -39,7 +40,10 @@ FileIdentity pageFileIdentity(const std::string& key) {
   return FileIdentity(volume, file);
 }
 
-WebFileIo::WebFileIo(FileIo& memoryFiles) : ForwardingFileIo(memoryFiles) {}
+WebFileIo::WebFileIo(FileIo& memoryFiles) : ForwardingFileIo(memoryFiles) {
+  // What reads the environment for the state folder (the messages that name it) names this one.
+  ::setenv("XDG_STATE_HOME", kWebStateHome, 1);
+}
 
 IoResult WebFileIo::nameFile(const std::string& path, const std::string& key) {
   InfoResult found = ForwardingFileIo::pathInfo(path, true);
@@ -73,7 +77,7 @@ JournalOpenResult WebFileIo::openJournal(const std::string& path, JournalAccess 
 }
 
 std::string WebFileIo::stateFolder() {
-  return kWebStateFolder;
+  return std::string(kWebStateHome) + "/zentrax";
 }
 
 FileIo& systemFileIo() {

@@ -48,6 +48,7 @@ class WebFileIo final : public ForwardingFileIo {
   std::map<FileIdentity, FileIdentity> names_;
 };
 
-inline constexpr const char* kWebStateFolder = "/state/zentrax";
+// The in-memory state home; restore points go to its zentrax folder.
+inline constexpr const char* kWebStateHome = "/state";
 
 }  // namespace zentrax
