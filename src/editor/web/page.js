@@ -107,24 +107,33 @@ function buildWindow() {
 }
 
 // The largest font (up to the page's own) in which the widest number of the field's range fits
-// its text box: a word field's font is narrowed until five digits show whole, as on the desktop.
+// its text box: a word field takes a narrow face where the system has one, and its size is
+// narrowed until five digits show whole, as on the desktop.
+const narrowFaces = '"Arial Narrow", "Liberation Sans Narrow", "Nimbus Sans Narrow", "DejaVu Sans Condensed", ';
+
 function fitFieldFont() {
   const input = fieldInputs[0];
   const style = getComputedStyle(input);
   const room = input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) - 1;
   const context = document.createElement('canvas').getContext('2d');
-  const fit = (digits) => {
+  const fit = (digits, family) => {
     let size = parseFloat(style.fontSize);
     for (; size > 6; size -= 0.5) {
-      context.font = size + 'px ' + style.fontFamily;
+      context.font = size + 'px ' + family;
       if (context.measureText(digits).width <= room) break;
     }
     return size + 'px';
   };
-  const byteFont = fit('255');
-  const wordFont = fit('65535');
+  const byteFont = fit('255', style.fontFamily);
+  const wordFamily = narrowFaces + style.fontFamily;
+  const wordFont = fit('65535', wordFamily);
   for (const field of fieldInputs) {
-    field.style.fontSize = /0\.\.255$/.test(field.getAttribute('aria-description')) ? byteFont : wordFont;
+    if (/0\.\.255$/.test(field.getAttribute('aria-description'))) {
+      field.style.fontSize = byteFont;
+    } else {
+      field.style.fontFamily = wordFamily;
+      field.style.fontSize = wordFont;
+    }
   }
 }
 
