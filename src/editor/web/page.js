@@ -50,6 +50,14 @@ function showMessages(messages) {
 
 function say(text) { $('outcome').textContent = text; }
 
+// After a failed load no file is loaded: nothing is said of one.
+function forgetFile() {
+  page.file = null;
+  $('identity').textContent = '';
+  $('digests').textContent = '';
+  say('');
+}
+
 // The session speaks of the page's in-memory files by their paths there, and of the state folder
 // and the command-line tool as a desktop program does; the page names them as a page user sees
 // them.
@@ -415,21 +423,19 @@ const maxRomFileSize = 16 * 1024 * 1024;
 async function loadTooLarge(path) {
   page.core.FS.writeFile(path, new Uint8Array(0));
   page.core.FS.truncate(path, maxRomFileSize + 1);
-  page.file = null;
+  forgetFile();
   call('zx_load', path);
   page.core.FS.unlink(path);
-  say('');
   await showMessages(render());
 }
 
 // A file the page could not read, or an archive it could not unpack, fails like a file the
 // session cannot read (the path field names it, nothing is loaded), with the page's reason.
 async function loadUnreadable(path, reason) {
-  page.file = null;
+  forgetFile();
   call('zx_load', path);
   const messages = render().map((message) => (message.text.startsWith('Cant read file')
     ? { title: message.title, text: 'Cant read file\n' + reason } : message));
-  say('');
   await showMessages(messages);
 }
 

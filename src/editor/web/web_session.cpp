@@ -1,6 +1,6 @@
 // The page's way into the editor: one EditorSession, driven through a few C functions that
 // page.js calls. Every action runs to its end here; the messages it shows are kept in order and
-// handed to the page with the rest of the view (viewJson), which the page draws after each call.
+// handed to the page with the rest of the view (zx_view), which the page draws after each call.
 // The file dialogs are the page's: it picks a file (or a name) first, writes the file into the
 // in-memory file system, and gives its path with the action.
 #include <emscripten/emscripten.h>
