@@ -600,7 +600,7 @@ async function importPicked(file) {
 }
 
 async function pickRom() {
-  if (window.showOpenFilePicker && !page.inputOnly) {
+  if (window.showOpenFilePicker) {
     let handle;
     try {
       [handle] = await window.showOpenFilePicker({
