@@ -282,6 +282,39 @@ class PageTest(unittest.TestCase):
         self.assertEqual(len(journals), 2, journals)
         self.screenshot("second-tab")
 
+    def test_a_patch_waits_while_another_tab_holds_the_files_journal(self):
+        rom = self.copy_of_rom("zentrax.nes")
+        self.load(rom)
+        self.messages()
+        first = self.driver.current_window_handle
+        journal = self.driver.execute_script("return page.file.journal")
+        self.driver.switch_to.new_window("tab")
+        self.open_page()
+        self.driver.execute_script("""
+            window.held = new Promise((held) => navigator.locks.request(
+                'zentrax-journal-' + arguments[0],
+                () => new Promise((release) => { window.release = release; held(); })));""",
+                                   journal)
+        self.driver.set_script_timeout(10)
+        self.driver.execute_async_script("window.held.then(arguments[arguments.length - 1])")
+
+        self.driver.switch_to.window(first)
+        self.type_into("base_top_speed", "99")
+        self.click(284)
+        time.sleep(1)
+        # Still waiting: no message, nothing recorded, nothing downloaded.
+        self.assertFalse(self.driver.execute_script("return document.getElementById('message').open"))
+        self.assertEqual(self.driver.execute_script("return document.body.dataset.busy"), "true")
+        self.assertEqual(os.listdir(self.downloads), [])
+
+        second = [handle for handle in self.driver.window_handles if handle != first][0]
+        self.driver.switch_to.window(second)
+        self.driver.execute_script("window.release()")
+        self.driver.switch_to.window(first)
+        self.assertEqual(self.messages(), [("attention", "rom patched")])
+        self.assertEqual(self.downloaded("zentrax.nes"),
+                         self.set_by_the_tool(self.rom, "base_top_speed=99"))
+
     def test_a_zip_holding_one_image_opens_and_patches_into_a_download(self):
         archive = os.path.join(self.folder, "dump.zip")
         with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as packed:
