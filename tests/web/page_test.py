@@ -290,6 +290,8 @@ class PageTest(unittest.TestCase):
         journal = self.driver.execute_script("return page.file.journal")
         self.driver.switch_to.new_window("tab")
         self.open_page()
+        self.load(rom)  # the same file: the same journal
+        self.messages()
         self.driver.execute_script("""
             window.held = new Promise((held) => navigator.locks.request(
                 'zentrax-journal-' + arguments[0],
@@ -314,6 +316,10 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.messages(), [("attention", "rom patched")])
         self.assertEqual(self.downloaded("zentrax.nes"),
                          self.set_by_the_tool(self.rom, "base_top_speed=99"))
+        # The other tab, showing the same file, says its list is behind.
+        self.driver.switch_to.window(second)
+        WebDriverWait(self.driver, 10).until(lambda d: "Another tab recorded" in
+                                             d.find_element(By.ID, "outcome").text)
 
     def test_a_zip_holding_one_image_opens_and_patches_into_a_download(self):
         archive = os.path.join(self.folder, "dump.zip")

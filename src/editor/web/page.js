@@ -280,6 +280,7 @@ function startsWith(bytes, start) {
 // Takes a file's journals from memory back to private storage: what an action appended is
 // appended; a segment that was started afresh (the one before it retired) is written whole.
 async function journalsOut(journal, brought) {
+  let wrote = false;
   for (const name of journalNames(journal)) {
     const now = readMemory(stateFolder + '/' + name);
     const before = brought.get(name);
@@ -294,7 +295,21 @@ async function journalsOut(journal, brought) {
       await writable.write(now);
     }
     await writable.close();
+    wrote = true;
   }
+  if (wrote && journalNews) journalNews.postMessage({ journal });
+}
+
+// Tabs tell each other of the points they record, so that a tab showing the same file says its
+// list is behind (the list is read again with the next load, patch or undo, as on the desktop).
+const journalNews = typeof BroadcastChannel === 'undefined' ? null : new BroadcastChannel('zentrax-journals');
+if (journalNews) {
+  journalNews.onmessage = (event) => {
+    if (page.file && event.data && event.data.journal === page.file.journal) {
+      say('Another tab recorded a restore point of ' + page.file.name +
+        ': the list here shows it after the next load, patch or undo.');
+    }
+  };
 }
 
 // Runs an action of the session on a file's journals: one writer per journal across tabs.
