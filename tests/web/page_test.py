@@ -208,6 +208,12 @@ class PageTest(unittest.TestCase):
         self.field("ai_accel.car3.red").send_keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.PAGE_UP)
         self.assertEqual(self.field("top_speed.car2.silver").get_attribute("value"), "$1F")
         self.assertEqual(self.field("ai_accel.car3.red").get_attribute("value"), str(before + 12))
+        # What a screen reader and the tooltip say: the desktop's texts.
+        red = self.field("ai_accel.car3.red")
+        self.assertEqual(red.get_attribute("aria-label"), "AI car 3, red: acceleration")
+        self.assertEqual(red.get_attribute("title"), "ai_accel.car3.red, 0..65535")
+        self.assertEqual(self.driver.find_element(By.ID, "c3").get_attribute("aria-label"),
+                         "path to rom file")
         self.assertIn("edited", self.field("top_speed.car2.silver").get_attribute("class"))
         self.assertIn("warning", self.field("top_speed.car1.red").get_attribute("class"))
         self.assertEqual(len(self.lines(301)), 3)
