@@ -37,6 +37,8 @@ TEST(PageFileIdentity, IsTheSameForAKeyOnEveryRunAndDiffersBetweenKeys) {
     EXPECT_EQ(pageFileIdentity(c.key), pageFileIdentity(c.key));
   }
   EXPECT_NE(pageFileIdentity("name:a.nes:00"), pageFileIdentity("name:b.nes:00"));
+  EXPECT_EQ(pageJournalName("name:zentrax.nes:4845403703bcbe0a189bb798d4458e6599bbb479"),
+            "9b5b57409f8fd6cd-12affbdd79c75131");
 }
 
 TEST(PageFileFingerprint, LeavesTheStatsOutAndTakesEveryOtherByte) {

@@ -12,7 +12,6 @@
 #include "editor/session/controls.h"
 #include "editor/session/editor_session.h"
 #include "io/locked_file.h"
-#include "io/restore_points.h"
 #include "io/web/web_file_io.h"
 #include "patch/digests.h"
 #include "stats/stat_layout.h"
@@ -203,13 +202,7 @@ EMSCRIPTEN_KEEPALIVE int zx_name_file(const char* path, const char* key) {
 // The name a key's file's journals start with in the state folder (NAME.journal and
 // NAME.1.journal): the page brings exactly these in and out of its private storage.
 EMSCRIPTEN_KEEPALIVE const char* zx_journal_name(const char* key) {
-  const FileIdentity identity = pageFileIdentity(key);
-  const RomKey rom{"", identity.volume(), identity.file()};
-  std::string name =
-      RestorePointStore::fromEnvironment(systemFileIo()).historyFile(rom).filename().string();
-  constexpr std::string_view kSuffix = ".journal";
-  if (name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
-  return reply(name);
+  return reply(pageJournalName(key));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* zx_load(const char* path) {

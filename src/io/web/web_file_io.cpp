@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "io/posix/posix_file_io.h"
+#include "io/restore_points.h"
 #include "patch/hashes_portable.h"
 #include "stats/stat_layout.h"
 
@@ -38,6 +40,15 @@ FileIdentity pageFileIdentity(const std::string& key) {
     file = file << 8 | digest[static_cast<std::size_t>(8 + i)];
   }
   return FileIdentity(volume, file);
+}
+
+std::string pageJournalName(const std::string& key) {
+  const FileIdentity identity = pageFileIdentity(key);
+  const RomKey rom{"", identity.volume(), identity.file()};
+  std::string name = RestorePointStore(kWebStateHome).historyFile(rom).filename().string();
+  constexpr std::string_view kSuffix = ".journal";
+  if (name.ends_with(kSuffix)) name.resize(name.size() - kSuffix.size());
+  return name;
 }
 
 WebFileIo::WebFileIo(FileIo& memoryFiles) : ForwardingFileIo(memoryFiles) {

@@ -29,6 +29,10 @@ std::string pageFileFingerprint(std::span<const std::uint8_t> image);
 // run and in every tab, two keys never share one (the first 128 bits of the key's SHA-1).
 FileIdentity pageFileIdentity(const std::string& key);
 
+// What the journals of the file the page knows by key are called in the state folder: NAME.journal
+// and NAME.1.journal. The page keeps exactly these in its private storage.
+std::string pageJournalName(const std::string& key);
+
 class WebFileIo final : public ForwardingFileIo {
  public:
   explicit WebFileIo(FileIo& memoryFiles);
