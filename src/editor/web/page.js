@@ -702,6 +702,13 @@ async function start() {
     const file = handle && handle.kind === 'file' ? await handle.getFile() : event.dataTransfer.files[0];
     if (file) loadPicked(file, handle && handle.kind === 'file' ? handle : null);
   });
+  // Installed as an app, the page is what the system opens .nes and .zip files with.
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async (launch) => {
+      const handle = launch.files && launch.files[0];
+      if (handle && handle.kind === 'file') loadPicked(await handle.getFile(), handle);
+    });
+  }
   if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
     navigator.serviceWorker.register('service-worker.js').catch(() => {});
   }
