@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the named groups need and the machine lacks.
-# Usage: install-deps.sh [GROUP...]; with no group, every group but windows (which the test
-# command's windows stage installs itself).
+# Usage: install-deps.sh [GROUP...]; with no group, every group but windows and web (which the
+# test command's windows and web stages install themselves).
 set -euo pipefail
 
 # Each group is what one use of the source tree needs; a new use adds a group of its own.
@@ -25,6 +25,11 @@ declare -A groups=(
   [windows]="cmake make g++-mingw-w64-x86-64-posix googletest libcli11-dev nlohmann-json3-dev
              wine wine64
              imagemagick fonts-wine python3 xvfb openbox xdotool x11-utils"
+  # The web build (the web preset): Emscripten, node to run its tests, GoogleTest's sources to
+  # build with it, and the page's test: headless Chromium driven by selenium. Installed by
+  # scripts/test.sh's web stage, when it runs, not with every group.
+  [web]="cmake make emscripten nodejs googletest nlohmann-json3-dev
+         chromium chromium-driver python3 python3-selenium fonts-dejavu-core"
 )
 all_groups=(editor tests fuzz)
 every_group=(editor tests fuzz windows)

@@ -3,7 +3,8 @@
 # format check of the sources and tests; every test built with warnings as errors (ci); the
 # whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (asan); a short bounded
 # run of each fuzz target (fuzz); the Windows build, cross-compiled with MinGW-w64, with its tests
-# under Wine and every command compared with the Linux program's (windows). Each preset builds in
+# under Wine and every command compared with the Linux program's (windows); the web build, its
+# core's tests under node and the page in headless Chromium (web). Each preset builds in
 # its own folder. The last line is the
 # whole run's count, "N passed, N failed"; the status is 0 only when nothing failed. What each
 # stage printed is in build-logs/STAGE.log.
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 # A stage is a function stage_NAME that runs its checks with its output in its log and sets
 # stage_passed and stage_failed; a new stage is a new function and a new name in this list.
-stages=(format ci asan fuzz windows)
+stages=(format ci asan fuzz windows web)
 
 logs=build-logs
 mkdir -p "$logs"
@@ -98,6 +99,21 @@ stage_windows() {
   else
     stage_failed=$((stage_failed + 1))
   fi
+}
+
+# The web build's packages are installed here, only when the stage runs. The page's test compares
+# its patches with the native zentrax-stats: the ci preset's (built here if the ci stage did not
+# run).
+stage_web() {
+  local log=$1
+  if ! { scripts/install-deps.sh web && cmake --preset ci &&
+    cmake --build --preset ci --target zentrax-stats make_test_rom -j "$jobs" &&
+    cmake --preset web && cmake --build --preset web -j "$jobs"; } >"$log" 2>&1; then
+    stage_failed=1
+    return
+  fi
+  ctest --preset web -j "$jobs" >>"$log" 2>&1
+  count_ctest "$log"
 }
 
 requested=("$@")

@@ -533,9 +533,12 @@ IoResult PosixFileIo::failure(IoError error) {
   return errorOf(errnoFor(error), error);
 }
 
+// In a browser page the POSIX seam reaches the in-memory files, under the page's seam (web/).
+#ifndef __EMSCRIPTEN__
 FileIo& systemFileIo() {
   static PosixFileIo io;
   return io;
 }
+#endif
 
 }  // namespace zentrax
