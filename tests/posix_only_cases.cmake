@@ -15,5 +15,9 @@ set(zentrax_posix_only_cases
   PosixFileIo.AJournalPathHoldingAnythingButAFileIsRefusedWithoutBlocking
   Session.AFileFarLargerThanAnyDumpIsRefusedUnread
   Session.OutputTargetsOfTheSaveDialogs
+  FileIoTest.AnExclusiveReaderHasTheFileAlone
+  Session.ALoadWhileAnotherProgramHasTheFileOpenCannotReadIt
+  FileIdentityCases.HistoryAndUndoFollowTheFileNotItsName
+  PosixFileIdentity.IsTheVolumesOwnIdTheInodeAndTheBirthTime
 )
 set_tests_properties(${zentrax_posix_only_cases} PROPERTIES LABELS posix_only)

@@ -50,9 +50,10 @@ class FileIdentity {
     return volume_ == other.volume_ && file_ == other.file_ && birth_ == other.birth_;
   }
   std::strong_ordering operator<=>(const FileIdentity& other) const {
-    if (const auto c = volume_ <=> other.volume_; c != 0) return c;
-    if (const auto c = file_ <=> other.file_; c != 0) return c;
-    return birth_ <=> other.birth_;
+    // compare(), not <=>: the web build's library has no three-way comparison of strings.
+    if (const int c = volume_.compare(other.volume_); c != 0) return c <=> 0;
+    if (const int c = file_.compare(other.file_); c != 0) return c <=> 0;
+    return birth_.compare(other.birth_) <=> 0;
   }
 
  private:

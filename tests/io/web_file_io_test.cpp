@@ -27,9 +27,9 @@ TEST(PageFileIdentity, IsTheSameForAKeyOnEveryRunAndDiffersBetweenKeys) {
   };
   const Case cases[] = {
       {"name:zentrax.nes:4845403703bcbe0a189bb798d4458e6599bbb479",
-       "9b5b57409f8fd6cd12affbdd79c75131"},
-      {"handle:0b7d3a46-7f0e-4c39-9d2c-6f1f8a2b9e10", "61b8b1856be55e60351e17c9e9f1c6b1"},
-      {"", "da39a3ee5e6b4b0d3255bfef95601890"},
+       "776562-9b5b57409f8fd6cd12affbdd79c75131"},
+      {"handle:0b7d3a46-7f0e-4c39-9d2c-6f1f8a2b9e10", "776562-61b8b1856be55e60351e17c9e9f1c6b1"},
+      {"", "776562-da39a3ee5e6b4b0d3255bfef95601890"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -38,7 +38,7 @@ TEST(PageFileIdentity, IsTheSameForAKeyOnEveryRunAndDiffersBetweenKeys) {
   }
   EXPECT_NE(pageFileIdentity("name:a.nes:00"), pageFileIdentity("name:b.nes:00"));
   EXPECT_EQ(pageJournalName("name:zentrax.nes:4845403703bcbe0a189bb798d4458e6599bbb479"),
-            "9b5b57409f8fd6cd-12affbdd79c75131");
+            "776562-9b5b57409f8fd6cd12affbdd79c75131");
 }
 
 TEST(PageFileFingerprint, LeavesTheStatsOutAndTakesEveryOtherByte) {

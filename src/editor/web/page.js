@@ -219,6 +219,7 @@ function render(texts = true) {
     if (texts && input.value !== field.text) input.value = field.text;
     input.classList.toggle('edited', field.mark === 'edited');
     input.classList.toggle('warning', field.mark === 'warning');
+    input.classList.toggle('conflict', field.mark === 'conflict');
     input.title = forPage(field.tip);
   });
   fillList($('c301'), view.pending);

@@ -106,6 +106,8 @@ const char* markName(FieldMark mark) {
       return "edited";
     case FieldMark::warning:
       return "warning";
+    case FieldMark::conflict:
+      return "conflict";
   }
   return "none";
 }

@@ -32,10 +32,26 @@ class RealSystemCalls final : public SystemCalls {
   int unlink(const char* path) override { return ::unlink(path); }
   int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
   int statx(int dirfd, const char* path, int flags, unsigned mask, struct ::statx* info) override {
+#ifdef __EMSCRIPTEN__
+    (void)mask;
+    struct ::stat status {};
+    const int done = (flags & AT_EMPTY_PATH) != 0 && *path == '\0'
+                         ? ::fstat(dirfd, &status)
+                         : ::fstatat(dirfd, path, &status, flags & AT_SYMLINK_NOFOLLOW);
+    if (done != 0) return done;
+    *info = {};
+    info->stx_ino = status.st_ino;
+    return 0;
+#else
     return ::statx(dirfd, path, flags, mask, info);
+#endif
   }
-  int fstatfs(int fd, struct ::statfs* info) override { return ::fstatfs(fd, info); }
-  int statfs(const char* path, struct ::statfs* info) override { return ::statfs(path, info); }
+  int fstatfs(int fd, struct ::statfs* info) override {
+    return ::fstatfs(fd, info);
+  }
+  int statfs(const char* path, struct ::statfs* info) override {
+    return ::statfs(path, info);
+  }
 };
 
 }  // namespace

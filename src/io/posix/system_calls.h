@@ -10,6 +10,22 @@
 #include <cerrno>
 #include <cstddef>
 
+#ifdef __EMSCRIPTEN__
+// Emscripten's libc has no statx(2). Its in-memory files record no birth time: the call there
+// gives the inode and says no more (stx_mask without STATX_BTIME), as a Linux file system that
+// records none does.
+struct statx_timestamp {
+  long long tv_sec;
+  unsigned tv_nsec;
+};
+struct statx {
+  unsigned stx_mask;
+  unsigned long long stx_ino;
+  struct statx_timestamp stx_btime;
+};
+inline constexpr unsigned STATX_BTIME = 0x800;
+#endif
+
 namespace zentrax {
 
 // Each call behaves as its POSIX namesake: on failure it returns -1 and sets errno.

@@ -597,6 +597,7 @@ TEST(FixedTexts, EachActionSaysWhatItsWindowHasAlwaysSaid) {
          return t.session.loadFile(t.file("other.nes"));
        },
        {"Error!", "Unknown ROM"}},
+#ifndef __EMSCRIPTEN__  // a page's in-memory files have no locks between programs
       {"patch while another program reads the file",
        [](World& t) {
          t.session.loadFile(t.rom());
@@ -607,6 +608,7 @@ TEST(FixedTexts, EachActionSaysWhatItsWindowHasAlwaysSaid) {
          return status;
        },
        {"error", "cant open rom file. file is bussy or not exists"}},
+#endif
       {"patch",
        [](World& t) {
          t.session.loadFile(t.rom());
