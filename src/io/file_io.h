@@ -245,10 +245,11 @@ class FileIo {
   virtual IoResult failure(IoError error) = 0;
 };
 
-// The operating system's implementation.
+// The operating system's implementation. Only the programs' entry points (and tests) name it;
+// everything else uses the seam it is given.
 FileIo& systemFileIo();
 
-// Passes every operation on to another FileIo (the system's unless told otherwise): test doubles
+// Passes every operation on to another FileIo (given, or changed with forwardTo): test doubles
 // derive from it and override only the operations they watch or fail.
 class ForwardingFileIo : public FileIo {
  public:

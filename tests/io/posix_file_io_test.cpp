@@ -223,6 +223,8 @@ class VolumeCalls final : public ForwardingSystemCalls {
   bool noVolumeId = false;      // f_fsid 0, as a file system without one
   std::optional<long> birth;    // stx_btime's seconds, as another file's
   bool noBirth = false;         // a file system that records none
+  bool fat = false;             // FAT's f_type
+  ino_t inodeShift = 0;         // added to every inode number, as FAT makes them up anew
 
   int fstat(int fd, struct ::stat* info) override {
     return shifted(ForwardingSystemCalls::fstat(fd, info), info);
@@ -243,15 +245,18 @@ class VolumeCalls final : public ForwardingSystemCalls {
     const int done = ForwardingSystemCalls::statx(dirfd, path, flags, mask, info);
     if (done == 0 && birth) info->stx_btime.tv_sec = *birth;
     if (done == 0 && noBirth) info->stx_mask &= ~static_cast<unsigned>(STATX_BTIME);
+    if (done == 0) info->stx_ino += inodeShift;
     return done;
   }
 
  private:
   int shifted(int done, struct ::stat* info) const {
     if (done == 0) info->st_dev += deviceShift;
+    if (done == 0) info->st_ino += inodeShift;
     return done;
   }
   int volume(int done, struct ::statfs* info) const {
+    if (done == 0 && fat) info->f_type = 0x4d44;
     if (done == 0 && (volumeId || noVolumeId)) {
       int parts[2] = {volumeId.value_or(0), 0};
       std::memcpy(&info->f_fsid, parts, sizeof parts);
@@ -313,6 +318,30 @@ TEST(PosixFileIdentity, IsTheVolumesOwnIdTheInodeAndTheBirthTime) {
   EXPECT_EQ(withoutBirth.formerKey(), seen.formerKey());
   EXPECT_EQ(withoutBirth.bornAt(), 0);
   EXPECT_NE(seen.bornAt(), 0);
+}
+
+TEST(PosixFileIdentity, OnFatAFileIsItsPathWithinTheVolumeAndItsBirth) {
+  TempDir dir;
+  const std::string path = dir.file("game.nes").string();
+  writeFile(path, makeRom());
+  VolumeCalls calls;
+  calls.fat = true;
+  PosixFileIo io(calls);
+  const FileIdentity seen = io.pathInfo(path, true).info.identity;
+  ASSERT_FALSE(seen.birth().empty()) << "this test needs a file system with birth times";
+  // The inode number made up anew (a remount, or the inode dropped from the cache meanwhile).
+  calls.inodeShift = 1000;
+  EXPECT_EQ(io.pathInfo(path, true).info.identity, seen);
+  const OpenResult opened = io.openFile(path, Access::readShared);
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ(io.info(opened.handle).info.identity, seen);
+  io.close(opened.handle);
+  // Another path is another file there; so is a new file at the path.
+  std::filesystem::rename(path, dir.file("renamed.nes"));
+  EXPECT_NE(io.pathInfo(dir.file("renamed.nes").string(), true).info.identity, seen);
+  writeFile(path, makeRom());
+  calls.birth = 12345;
+  EXPECT_NE(io.pathInfo(path, true).info.identity, seen);
 }
 
 }  // namespace

@@ -257,6 +257,13 @@ Message failedWriteMessage(const WriteOutcome& outcome) {
 
 Message incompletePointMessage(const WriteOutcome& outcome) {
   if (outcome.restorePoint == 0 || outcome.pointComplete) return {};
+  if (outcome.journal.result.status == FileStatus::flushFailed) {
+    // The mark is in the journal, but may not be on the disk.
+    return {"attention", "restore point " + std::to_string(outcome.restorePoint) +
+                             " was marked complete, but the mark may not have reached the disk; "
+                             "the list shows it as complete, or after a crash as interrupted, "
+                             "and \"undo last patch\" reverts it either way"};
+  }
   return {"attention", "restore point " + std::to_string(outcome.restorePoint) +
                            " could not be marked complete; the list shows it as interrupted, and "
                            "\"undo last patch\" still reverts it"};

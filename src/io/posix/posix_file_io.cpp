@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -142,8 +143,93 @@ std::string formerKeyOf(const struct ::stat& status) {
 // number; the inode; and the birth time, so that a file given a deleted file's inode is another
 // file. A file system that gives no id of its own (f_fsid 0, or its device number, as FAT and
 // exFAT do) is known by its device number, and one that records no birth time by the inode alone.
+// File systems whose inode numbers are made up as files are looked up (FAT, exFAT): they hold
+// neither across a mount nor while one lasts, and the volume has no id statfs() gives.
+constexpr long kFatMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+
+bool withoutStableInodes(const struct ::statfs& volume) {
+  return volume.f_type == kFatMagic || volume.f_type == kExfatMagic;
+}
+
+// A mount table field, its spaces and other bytes written as \ooo.
+std::string mountField(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const std::string_view digits = field.substr(i + 1, 3);
+      if (digits.find_first_not_of("01234567") == std::string_view::npos) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+// The path of a file within its file system, from the path that reaches it with every link
+// resolved: the mount of its device whose mount point holds the path, and the folder of the
+// file system mounted there. Empty when the mount table does not say.
+std::string pathWithinVolume(const std::string& resolved, dev_t device) {
+  std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  if (table == nullptr) return {};
+  const std::string wanted = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+  std::string best;
+  std::size_t bestLength = 0;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  while (::getline(&line, &capacity, table) > 0) {
+    // id parent major:minor root mount-point ...
+    std::string_view rest(line);
+    std::string_view fields[5];
+    for (std::string_view& field : fields) {
+      const std::size_t space = rest.find(' ');
+      field = rest.substr(0, space);
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+    }
+    if (fields[2] != wanted) continue;
+    const std::string root = mountField(fields[3]);
+    const std::string point = mountField(fields[4]);
+    const bool holds = point == "/" || resolved == point ||
+                       (resolved.starts_with(point) && resolved[point.size()] == '/');
+    if (!holds || (point.size() < bestLength && !best.empty())) continue;
+    bestLength = point.size();
+    const std::string tail = point == "/" ? resolved : resolved.substr(point.size());
+    best = root == "/" ? tail : root + tail;
+  }
+  std::free(line);
+  std::fclose(table);
+  return best;
+}
+
+// The volume's UUID (a FAT volume's serial number) as /dev/disk/by-uuid names its device; empty
+// when none does.
+std::string volumeUuid(dev_t device) {
+  constexpr const char* kFolder = "/dev/disk/by-uuid";
+  DIR* folder = ::opendir(kFolder);
+  if (folder == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct ::stat status {};
+    if (::stat((std::string(kFolder) + "/" + name).c_str(), &status) == 0 &&
+        S_ISBLK(status.st_mode) && status.st_rdev == device) {
+      found = name;
+      break;
+    }
+  }
+  ::closedir(folder);
+  return found;
+}
+
+// resolved: the path reaching the file with every link resolved, for a file system without
+// stable inodes; empty for the others.
 FileIdentity identityOf(const struct ::stat& status, const struct ::statfs* volume,
-                        const struct ::statx* extra) {
+                        const struct ::statx* extra, const std::string& resolved = {}) {
   std::uint64_t fsid = 0;
   if (volume != nullptr) {
     int parts[2];
@@ -161,7 +247,17 @@ FileIdentity identityOf(const struct ::stat& status, const struct ::statfs* volu
   // A volume that is only its device number is marked, so that it never equals an id.
   std::string volumeId(ownId ? 0 : 1, 'd');
   volumeId += identityBytes(ownId ? fsid : static_cast<std::uint64_t>(status.st_dev));
-  FileIdentity identity(std::move(volumeId), identityBytes(status.st_ino), std::move(birth));
+  std::string fileId = identityBytes(status.st_ino);
+  if (volume != nullptr && withoutStableInodes(*volume)) {
+    // FAT and exFAT: the volume by its serial number, the same in every mount, and the file by
+    // its path within it (the inode number is made up anew), told from a later file at that
+    // path by its birth time.
+    if (const std::string uuid = volumeUuid(status.st_dev); !uuid.empty()) volumeId = "u" + uuid;
+    if (const std::string within = pathWithinVolume(resolved, status.st_dev); !within.empty()) {
+      fileId = "p" + within;
+    }
+  }
+  FileIdentity identity(std::move(volumeId), std::move(fileId), std::move(birth));
   identity.setFormerKey(formerKeyOf(status));
   if (!identity.birth().empty()) identity.setBornAt(extra->stx_btime.tv_sec);
   return identity;
@@ -247,7 +343,16 @@ InfoResult PosixFileIo::info(FileHandle file) {
         }) != 0) {
       return failed<InfoResult>();
     }
-    result.info.identity = identityOf(status, &volume, &extra);
+    std::string resolved;
+    if (withoutStableInodes(volume)) {
+      char target[4096];
+      const std::string link = "/proc/self/fd/" + std::to_string(fdOf(file));
+      const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+      if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
+        resolved.assign(target, static_cast<std::size_t>(length));
+      }
+    }
+    result.info.identity = identityOf(status, &volume, &extra, resolved);
   }
   return result;
 }
@@ -316,7 +421,8 @@ InfoResult PosixFileIo::pathInfo(const std::string& path, bool followLinks) {
       return failed<InfoResult>();
     }
     if (extra.stx_ino != status.st_ino) return failed<InfoResult>(ENOENT);
-    result.info.identity = identityOf(status, &volume, &extra);
+    result.info.identity = identityOf(status, &volume, &extra,
+                                      withoutStableInodes(volume) ? absolutePath(path, true) : "");
   }
   return result;
 }

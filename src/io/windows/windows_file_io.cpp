@@ -534,12 +534,13 @@ std::string WindowsFileIo::absolutePath(const std::string& path, bool resolveLin
       }
     }
   }
+  // As the user would write it: from the current folder, without the long-path prefix.
+  const std::wstring given = wideFromUtf8(path);
   std::wstring full(32768, L'\0');
   const DWORD length =
-      ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+      ::GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
   if (length == 0 || length >= full.size()) return path;
   full.resize(length);
-  if (startsWith(full, L"\\\\?\\")) full = full.substr(4);
   return utf8FromWide(full);
 }
 

@@ -117,5 +117,21 @@ TEST(PatchMessage, NamesTheSystemsReasonWhenTheFileMayBeHalfWritten) {
   }
 }
 
+TEST(IncompletePointMessage, SaysWhatTheListShows) {
+  WriteOutcome outcome;
+  outcome.restorePoint = 4;
+  EXPECT_TRUE(incompletePointMessage(outcome).text.find("could not be marked complete; the list "
+                                                        "shows it as interrupted") !=
+              std::string::npos);
+  // The end record written, its flush failed: the list shows the point complete.
+  outcome.journal.result = {FileStatus::flushFailed, IoError::io, "Input/output error"};
+  EXPECT_EQ(incompletePointMessage(outcome).text,
+            "restore point 4 was marked complete, but the mark may not have reached the disk; the "
+            "list shows it as complete, or after a crash as interrupted, and \"undo last patch\" "
+            "reverts it either way");
+  outcome.pointComplete = true;
+  EXPECT_TRUE(incompletePointMessage(outcome).text.empty());
+}
+
 }  // namespace
 }  // namespace zentrax::editor
