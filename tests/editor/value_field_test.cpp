@@ -120,6 +120,8 @@ TEST_F(ShownField, AFocusedFieldShowsEveryDigitOfItsWidestValue) {
       if (typed) QTest::keyClicks(field->textBox(), c.widest);
       field->textBox()->end(false);
       QLineEdit* box = field->textBox();
+      // Where the box scrolls its text is settled when it paints.
+      box->repaint();
       // The character at the box's left inner edge is the first one.
       const QRect room = box->contentsRect();
       EXPECT_EQ(box->cursorPositionAt(QPoint(room.left() + 1, room.center().y())), 0);
