@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionSpinBox>
 #include <QTest>
+#include <cstdint>
 
 namespace zentrax::editor {
 namespace {
@@ -96,6 +97,36 @@ TEST_F(ShownField, TypingScrollsSoThatAnyTextCanBeTyped) {
     EXPECT_EQ(field->text(), QString::fromUtf8(typed));
   }
   EXPECT_GT(field->textBox()->fontMetrics().horizontalAdvance("%11111111"), field->textRoom());
+}
+
+// With the focus, and while typed into, the widest value of a field still shows whole: the
+// caret after the last digit pushes none of them out of the box.
+TEST_F(ShownField, AFocusedFieldShowsEveryDigitOfItsWidestValue) {
+  const struct {
+    std::uint32_t max;
+    const char* widest;
+  } cases[] = {{255, "255"}, {65535, "65535"}, {65535, "10631"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.widest);
+    field->setMaximum(c.max);
+    if (c.max > 255) {
+      field->setFont(wordFieldFont(QApplication::font(), field->textRoom()));
+    } else {
+      field->fitFontTo("255");
+    }
+    for (const bool typed : {false, true}) {
+      SCOPED_TRACE(typed ? "typed" : "tabbed into");
+      field->setText(typed ? QString() : QString::fromUtf8(c.widest));
+      if (typed) QTest::keyClicks(field->textBox(), c.widest);
+      field->textBox()->end(false);
+      QLineEdit* box = field->textBox();
+      // Where the box scrolls its text is settled when it paints.
+      box->repaint();
+      // The character at the box's left inner edge is the first one.
+      const QRect room = box->contentsRect();
+      EXPECT_EQ(box->cursorPositionAt(QPoint(room.left() + 1, room.center().y())), 0);
+    }
+  }
 }
 
 TEST_F(ShownField, AtRestTextTooWideIsElidedNeverCut) {

@@ -207,10 +207,14 @@ class Driver:
         return int(fields["Width"]), int(fields["Height"])
 
     def click(self, control_id):
-        """Clicks the middle of a control where the window shows it now."""
-        x, y, w, h = self.texts()["controls"][str(control_id)]["rect"]
-        self.session.x("xdotool", "mousemove", str(self.origin[0] + x + w // 2),
-                       str(self.origin[1] + y + h // 2), "click", "1")
+        """Clicks the middle of what the window shows of a control now."""
+        window = self.texts()
+        x, y, w, h = window["controls"][str(control_id)]["rect"]
+        left, top = max(x, 0), max(y, 0)
+        right, bottom = min(x + w, window["client"][0]), min(y + h, window["client"][1])
+        check(left < right and top < bottom, f"control {control_id} is out of view")
+        self.session.x("xdotool", "mousemove", str(self.origin[0] + (left + right) // 2),
+                       str(self.origin[1] + (top + bottom) // 2), "click", "1")
 
     def in_view(self, control_id):
         window = self.texts()
@@ -411,7 +415,7 @@ def run(args):
         driver.settles("pending edits after the patch", lambda: driver.control(301), "")
         driver.wait_for("the patch's restore point in the list", lambda: driver.control(306))
 
-        # "undo last patch" brings the file back, with or without a word about it.
+        # "undo last patch" brings the file back and says so.
         if driver.in_view(UNDO):
             driver.click(UNDO)
         else:
@@ -420,11 +424,11 @@ def run(args):
             driver.keys("Tab")
             driver.settles("the undo button in view", lambda: driver.in_view(UNDO), True)
             driver.keys("space")
-        driver.wait_for("the undo",
-                        lambda: driver.peek("dialog") or rom_path.read_bytes() == original)
-        if driver.peek("dialog") is not None:
-            driver.screenshot("undone")
-            driver.dismiss()
+        box = driver.message()
+        driver.screenshot("undone")
+        check(box["title"] == "attention" and box["text"].startswith("undid restore point 1"),
+              f"message after undo {box}")
+        driver.dismiss()
         check(rom_path.read_bytes() == original, "the file after undo is not the original")
         for control_id in (typed_id, stepped_id):
             driver.settles(f"field {control_id} after undo", lambda: driver.control(control_id),
