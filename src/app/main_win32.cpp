@@ -113,8 +113,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     options.programFolder = utf8FromWide(programFolder());
     // The commands the messages suggest are typed into cmd here.
     options.shell = zentrax::editor::CommandShell::cmd;
-    zentrax::editor::EditorSession session(dialogs, std::move(options),
-                                           zentrax::systemFileIo());
+    zentrax::editor::EditorSession session(dialogs, std::move(options), zentrax::systemFileIo());
     zentrax::win32::EditorWindow window;
     zentrax::win32::SessionWindow view(session, window);
     // A window that cannot be made ends the program silently.
