@@ -19,5 +19,6 @@ set(zentrax_posix_only_cases
   Session.ALoadWhileAnotherProgramHasTheFileOpenCannotReadIt
   FileIdentityCases.HistoryAndUndoFollowTheFileNotItsName
   PosixFileIdentity.IsTheVolumesOwnIdTheInodeAndTheBirthTime
+  PosixFileIdentity.OnFatAFileIsItsPathWithinTheVolumeAndItsBirth
 )
 set_tests_properties(${zentrax_posix_only_cases} PROPERTIES LABELS posix_only)
