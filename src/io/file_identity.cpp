@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "stats/fnv1a.h"
+
 namespace zentrax {
 namespace {
 
@@ -12,19 +14,11 @@ void appendHex(std::string& text, std::uint64_t value, int digits) {
   for (int i = digits - 1; i >= 0; --i) text += kDigits[(value >> (4 * i)) & 0xF];
 }
 
-// FNV-1a, 64 bits, from a given start: two starts make a 128-bit digest of a long part.
-std::uint64_t fnv1a(const std::string& bytes, std::uint64_t hash) {
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
-
 void appendPart(std::string& text, const std::string& part) {
   if (part.size() > kLongestPart) {
     text += 'h';  // no hex digit: a digest never reads as a short part
-    appendHex(text, fnv1a(part, 0xcbf29ce484222325ULL), 16);
+    // Two starts make a 128-bit digest.
+    appendHex(text, fnv1a(part), 16);
     appendHex(text, fnv1a(part, 0x84222325cbf29ce4ULL), 16);
     return;
   }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "stats/fnv1a.h"
+
 namespace zentrax {
 namespace {
 
@@ -42,15 +44,6 @@ std::string isoTime(long long seconds) {
   const int year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
   return isoTime(UtcTime{year, month, day, static_cast<int>(rest / 3600),
                          static_cast<int>(rest % 3600 / 60), static_cast<int>(rest % 60)});
-}
-
-std::uint64_t fnv1a(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
 }
 
 // The name of the note of which journal a path's points go to.

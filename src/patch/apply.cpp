@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "patch/variable_number.h"
 #include "stats/crc32.h"
@@ -25,6 +27,25 @@ bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic) {
     if (bytes[i] != static_cast<std::uint8_t>(magic[i])) return false;
   }
   return true;
+}
+
+// BPS and UPS: the magic (NAME and "1"), at least headerBytes after it, and three CRC-32s at the
+// end, the last of the patch itself, checked here. footer is where the three begin.
+std::optional<Applied> checkedFooter(std::span<const std::uint8_t> patch, const std::string& name,
+                                     std::size_t headerBytes, std::size_t& footer) {
+  constexpr std::size_t kFooter = 12;
+  if (!startsWith(patch, name + "1") || patch.size() < 4 + headerBytes + kFooter) {
+    return refused(ApplyStatus::malformed, "it is too short to be a " + name + " patch");
+  }
+  footer = patch.size() - kFooter;
+  const std::uint32_t ownExpected = littleEndian32(patch, footer + 8);
+  const std::uint32_t ownFound = crc32(patch.first(patch.size() - 4));
+  if (ownExpected != ownFound) {
+    return refused(ApplyStatus::patchChecksum, "its own checksum is " + hex32(ownFound) +
+                                                   ", the patch says " + hex32(ownExpected) +
+                                                   "; the patch is damaged");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -96,18 +117,8 @@ Applied applyIps(std::span<const std::uint8_t> patch, std::span<const std::uint8
 }
 
 Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8_t> source) {
-  constexpr std::size_t kFooter = 12;
-  if (!startsWith(patch, "BPS1") || patch.size() < 4 + 3 + kFooter) {
-    return refused(ApplyStatus::malformed, "it is too short to be a BPS patch");
-  }
-  const std::size_t footer = patch.size() - kFooter;
-  const std::uint32_t ownExpected = littleEndian32(patch, footer + 8);
-  const std::uint32_t ownFound = crc32(patch.first(patch.size() - 4));
-  if (ownExpected != ownFound) {
-    return refused(ApplyStatus::patchChecksum, "its own checksum is " + hex32(ownFound) +
-                                                   ", the patch says " + hex32(ownExpected) +
-                                                   "; the patch is damaged");
-  }
+  std::size_t footer = 0;
+  if (std::optional<Applied> bad = checkedFooter(patch, "BPS", 3, footer)) return *std::move(bad);
   std::size_t at = 4;
   std::uint64_t sourceSize = 0;
   std::uint64_t targetSize = 0;
@@ -198,18 +209,8 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
 }
 
 Applied applyUps(std::span<const std::uint8_t> patch, std::span<const std::uint8_t> source) {
-  constexpr std::size_t kFooter = 12;
-  if (!startsWith(patch, "UPS1") || patch.size() < 4 + 2 + kFooter) {
-    return refused(ApplyStatus::malformed, "it is too short to be a UPS patch");
-  }
-  const std::size_t footer = patch.size() - kFooter;
-  const std::uint32_t ownExpected = littleEndian32(patch, footer + 8);
-  const std::uint32_t ownFound = crc32(patch.first(patch.size() - 4));
-  if (ownExpected != ownFound) {
-    return refused(ApplyStatus::patchChecksum, "its own checksum is " + hex32(ownFound) +
-                                                   ", the patch says " + hex32(ownExpected) +
-                                                   "; the patch is damaged");
-  }
+  std::size_t footer = 0;
+  if (std::optional<Applied> bad = checkedFooter(patch, "UPS", 2, footer)) return *std::move(bad);
   std::size_t at = 4;
   std::uint64_t sourceSize = 0;
   std::uint64_t targetSize = 0;

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "patch/variable_number.h"
-#include "stats/crc32.h"
 
 namespace zentrax {
 namespace {
@@ -41,9 +40,7 @@ Patch makeBpsPatch(std::span<const std::uint8_t> source, std::span<const std::ui
   }
   if (!changed) return {PatchStatus::noChange, {}};
 
-  putLittleEndian32(out, crc32(source));
-  putLittleEndian32(out, crc32(target));
-  putLittleEndian32(out, crc32(out));
+  putChecksums(out, source, target);
   return {PatchStatus::ok, std::move(out)};
 }
 

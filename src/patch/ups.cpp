@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "patch/variable_number.h"
-#include "stats/crc32.h"
 
 namespace zentrax {
 
@@ -34,9 +33,7 @@ Patch makeUpsPatch(std::span<const std::uint8_t> source, std::span<const std::ui
   }
   if (!changed) return {PatchStatus::noChange, {}};
 
-  putLittleEndian32(out, crc32(source));
-  putLittleEndian32(out, crc32(target));
-  putLittleEndian32(out, crc32(out));
+  putChecksums(out, source, target);
   return {PatchStatus::ok, std::move(out)};
 }
 

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "stats/crc32.h"
+
 namespace zentrax {
 
 inline void putVariableNumber(std::vector<std::uint8_t>& out, std::uint64_t value) {
@@ -44,6 +46,14 @@ inline void putLittleEndian32(std::vector<std::uint8_t>& out, std::uint32_t valu
 
 inline std::uint32_t littleEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+}
+
+// BPS and UPS end alike: the CRC-32 of the source, of the target, and of the patch before it.
+inline void putChecksums(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> source,
+                         std::span<const std::uint8_t> target) {
+  putLittleEndian32(out, crc32(source));
+  putLittleEndian32(out, crc32(target));
+  putLittleEndian32(out, crc32(out));
 }
 
 }  // namespace zentrax

@@ -1,6 +1,7 @@
 // The previous version's histories: read, and carried into a journal's records.
 #include <algorithm>
 
+#include "stats/fnv1a.h"
 #include "stats/journal_record.h"
 #include "stats/journal_text.h"
 
@@ -9,15 +10,6 @@ namespace zentrax {
 using namespace journal_text;
 
 namespace {
-
-std::uint64_t fnv1a(std::string_view text) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 // The previous version's escapes: a backslash and a line break.
 std::string previousUnescaped(std::string_view text) {
