@@ -134,7 +134,13 @@ TEST(Crc32, MatchesKnownValues) {
   for (const Case& c : cases) EXPECT_EQ(crc32(bytesOf(c.text)), c.crc) << c.text;
 }
 
-TEST(BpsWriter, PatchesTurnTheSourceIntoTheTarget) {
+TEST(BpsAndUpsWriters, PatchesTurnTheSourceIntoTheTargetAndNoOtherImage) {
+  struct Format {
+    const char* name;
+    Patch (*make)(std::span<const std::uint8_t>, std::span<const std::uint8_t>);
+    std::optional<Bytes> (*apply)(const Bytes&, const Bytes&);
+  };
+  const Format formats[] = {{"BPS", makeBpsPatch, applyBps}, {"UPS", makeUpsPatch, applyUps}};
   struct Case {
     const char* name;
     std::size_t size;
@@ -145,24 +151,28 @@ TEST(BpsWriter, PatchesTurnTheSourceIntoTheTarget) {
       {"first and last byte", 0x400, {{0, 1}, {0x3FF, 0x400}}},
       {"every byte", 0x400, {{0, 0x400}}},
       {"scattered changes", 0x400, {{0x10, 0x11}, {0x13, 0x14}, {0x200, 0x280}}},
+      {"runs one unchanged byte apart", 0x400, {{0x10, 0x12}, {0x13, 0x14}, {0x15, 0x16}}},
       // Lengths above 2^14 and 2^21 need three- and four-byte numbers.
       {"long unchanged runs", 0x300000, {{0x8000, 0x8001}, {0x2FFFFF, 0x300000}}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Images images = imagesWithChanges(c.size, c.changes);
-    const Patch patch = makeBpsPatch(images.source, images.target);
-    EXPECT_EQ(patch.status, PatchStatus::ok);
-    const std::optional<Bytes> patched = applyBps(patch.bytes, images.source);
-    if (!patched) {
-      ADD_FAILURE() << "malformed patch";
-      continue;
-    }
-    EXPECT_TRUE(sameBytes(images.target, *patched));
+  for (const Format& format : formats) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(format.name) + ": " + c.name);
+      const Images images = imagesWithChanges(c.size, c.changes);
+      const Patch patch = format.make(images.source, images.target);
+      EXPECT_EQ(patch.status, PatchStatus::ok);
+      const std::optional<Bytes> patched = format.apply(patch.bytes, images.source);
+      if (!patched) {
+        ADD_FAILURE() << "malformed patch";
+        continue;
+      }
+      EXPECT_TRUE(sameBytes(images.target, *patched));
 
-    Bytes otherBase = images.source;
-    otherBase[c.size / 2] ^= 1;
-    EXPECT_FALSE(applyBps(patch.bytes, otherBase).has_value()) << "accepted another base image";
+      Bytes otherBase = images.source;
+      otherBase[c.size / 2] ^= 1;
+      EXPECT_FALSE(format.apply(patch.bytes, otherBase).has_value())
+          << "accepted another base image";
+    }
   }
 }
 
@@ -187,37 +197,6 @@ TEST(BpsWriter, WritesNothingForNoChangeOrADifferentLength) {
   const Images same = imagesWithChanges(0x100, {});
   EXPECT_EQ(makeBpsPatch(same.source, same.target).status, PatchStatus::noChange);
   EXPECT_EQ(makeBpsPatch(Bytes(10), Bytes(11)).status, PatchStatus::sizeMismatch);
-}
-
-TEST(UpsWriter, PatchesTurnTheSourceIntoTheTarget) {
-  struct Case {
-    const char* name;
-    std::size_t size;
-    std::vector<std::pair<std::size_t, std::size_t>> changes;
-  };
-  const Case cases[] = {
-      {"one byte", 0x400, {{0x123, 0x124}}},
-      {"first and last byte", 0x400, {{0, 1}, {0x3FF, 0x400}}},
-      {"every byte", 0x400, {{0, 0x400}}},
-      {"runs one unchanged byte apart", 0x400, {{0x10, 0x12}, {0x13, 0x14}, {0x15, 0x16}}},
-      {"long unchanged runs", 0x300000, {{0x8000, 0x8001}, {0x2FFFFF, 0x300000}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Images images = imagesWithChanges(c.size, c.changes);
-    const Patch patch = makeUpsPatch(images.source, images.target);
-    EXPECT_EQ(patch.status, PatchStatus::ok);
-    const std::optional<Bytes> patched = applyUps(patch.bytes, images.source);
-    if (!patched) {
-      ADD_FAILURE() << "malformed patch";
-      continue;
-    }
-    EXPECT_TRUE(sameBytes(images.target, *patched));
-
-    Bytes otherBase = images.source;
-    otherBase[c.size / 2] ^= 1;
-    EXPECT_FALSE(applyUps(patch.bytes, otherBase).has_value()) << "accepted another base image";
-  }
 }
 
 TEST(UpsWriter, WritesTheRecordsAndChecksumsOfSmallEdits) {
