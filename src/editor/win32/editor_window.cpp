@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "io/windows/wide_text.h"
@@ -16,6 +17,8 @@ namespace {
 
 using editor::ControlDef;
 using editor::ControlKind;
+using editor::FieldMark;
+using editor::kStatSlots;
 
 constexpr wchar_t kWindowClass[] = L"ZentraxStatsEditor";
 // The up-down arrows take this much of a value field's width, right of its text box.
@@ -108,9 +111,37 @@ bool labelFits(HDC dc, const ControlDef& label, int dpi) {
   return used.right <= room && used.bottom <= MulDiv(label.h, dpi, 96);
 }
 
+FieldTint tintOf(FieldMark mark) {
+  switch (mark) {
+    case FieldMark::none:
+      return FieldTint::none;
+    case FieldMark::edited:
+      return FieldTint::edited;
+    case FieldMark::warning:
+    case FieldMark::conflict:
+      return FieldTint::warning;
+  }
+  return FieldTint::none;
+}
+
+// Where a field's arrows stand: the number they step from, as the session reads the text.
+std::uint32_t arrowsPosition(const std::string& text, int stat) {
+  const std::string held = editor::stepFieldText(text, stat, 0);
+  std::uint32_t value = 0;
+  std::from_chars(held.data(), held.data() + held.size(), value);
+  return value;
+}
+
 }  // namespace
 
+EditorWindow::EditorWindow(editor::EditorDialogs& dialogs, editor::SessionOptions options,
+                           FileIo& io)
+    : session_(dialogs, std::move(options), io) {
+  session_.setObserver(this);
+}
+
 EditorWindow::~EditorWindow() {
+  session_.setObserver(nullptr);
   if (window_ != nullptr) DestroyWindow(window_);
   if (keys_ != nullptr) DestroyAcceleratorTable(keys_);
   for (HFONT font : {guiFont_, headerFont_, labelFont_, byteFont_, wordFont_}) {
@@ -121,8 +152,7 @@ EditorWindow::~EditorWindow() {
   }
 }
 
-bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
-  events_ = &events;
+bool EditorWindow::create(HINSTANCE instance) {
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = windowProc;
@@ -160,6 +190,7 @@ bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
       {FCONTROL | FSHIFT | FVIRTKEY, 'S', static_cast<WORD>(editor::kSavePatchButton)},
   };
   keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+  changed(pathPart | fieldsPart | pendingPart | historyPart);
   return true;
 }
 
@@ -534,7 +565,7 @@ LRESULT EditorWindow::handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case kLoadDropped:
-      if (!dropped_.empty()) events_->fileDropped(std::exchange(dropped_, {}));
+      if (!dropped_.empty()) loadFile(utf8FromWide(std::exchange(dropped_, {})));
       return 0;
     case WM_ACTIVATE:
       // The focused control gets the focus back when the window is active again.
@@ -582,6 +613,82 @@ LRESULT EditorWindow::handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window_, message, w, l);
 }
 
+void EditorWindow::clicked(ControlId button) {
+  // A modal dialog's loop also delivers the window's posted messages: no action starts inside
+  // another.
+  if (acting_) return;
+  acting_ = true;
+  switch (button) {
+    case editor::kViewButton:
+      session_.load();
+      break;
+    case editor::kPatchButton:
+      session_.patchRom();
+      break;
+    case editor::kSavePatchButton:
+      session_.savePatch();
+      break;
+    case editor::kExportButton:
+      session_.exportStats();
+      break;
+    case editor::kImportButton:
+      session_.importStats();
+      break;
+    case editor::kUndoButton:
+      session_.undoLastPatch();
+      break;
+    default:
+      break;
+  }
+  acting_ = false;
+}
+
+void EditorWindow::fieldEdited(int stat, const std::string& text) {
+  session_.setFieldText(stat, text);
+}
+
+void EditorWindow::fieldStepped(int stat, int steps) {
+  const std::string text = editor::stepFieldText(session_.fieldText(stat), stat, steps);
+  setText(kStatSlots[static_cast<std::size_t>(stat)].id, text);
+  session_.setFieldText(stat, text);
+}
+
+void EditorWindow::loadFile(const editor::FileName& path) {
+  if (acting_) return;
+  acting_ = true;
+  session_.loadFile(path);
+  acting_ = false;
+}
+
+void EditorWindow::changed(unsigned parts) {
+  // Nothing to show until the controls are made.
+  if (window_ == nullptr || controls_.empty()) return;
+  if ((parts & pathPart) != 0) setText(editor::kPathField, session_.pathText());
+  if ((parts & (fieldsPart | pendingPart)) != 0) {
+    for (int stat = 0; stat < kStatCount; ++stat) {
+      const editor::FieldView field = session_.field(stat);
+      if ((parts & fieldsPart) != 0) {
+        setText(kStatSlots[static_cast<std::size_t>(stat)].id, field.text);
+      }
+      setFieldLook(stat, tintOf(field.mark), field.toolTip);
+      setFieldPosition(stat, arrowsPosition(field.text, stat));
+    }
+    setLines(editor::kPendingPanel, session_.pendingLines());
+  }
+  if ((parts & historyPart) != 0) setLines(editor::kHistoryList, session_.historyLines());
+}
+
+void EditorWindow::patchRunning(bool running) {
+  if (running) {
+    patchHadFocus_ = hasFocus(editor::kPatchButton);
+    setButtonEnabled(editor::kPatchButton, false);
+    return;
+  }
+  setButtonEnabled(editor::kPatchButton, true);
+  if (patchHadFocus_) focus(editor::kPatchButton);
+  patchHadFocus_ = false;
+}
+
 void EditorWindow::command(WPARAM w, LPARAM l) {
   const auto id = static_cast<ControlId>(LOWORD(w));
   const ControlDef* def = editor::findControl(id);
@@ -592,10 +699,10 @@ void EditorWindow::command(WPARAM w, LPARAM l) {
     // A click reaches here from the button itself; Escape's IDCANCEL and Enter's IDOK do not.
     if (fromKey ? IsWindowEnabled(button) != FALSE
                 : HIWORD(w) == BN_CLICKED && reinterpret_cast<HWND>(l) == button) {
-      events_->clicked(id);
+      clicked(id);
     }
   } else if (def->kind == ControlKind::valueField && HIWORD(w) == EN_CHANGE && !settingText_) {
-    events_->fieldEdited(editor::statSlotIndex(id), text(id));
+    fieldEdited(editor::statSlotIndex(id), text(id));
   }
 }
 
@@ -606,7 +713,7 @@ LRESULT EditorWindow::notify(const NMHDR& header) {
     });
     if (it != controls_.end()) {
       const auto& step = reinterpret_cast<const NMUPDOWN&>(header);
-      events_->fieldStepped(editor::statSlotIndex(it->id), step.iDelta);
+      fieldStepped(editor::statSlotIndex(it->id), step.iDelta);
     }
     // The position follows the field's text, which the session has just set.
     return TRUE;
@@ -628,7 +735,7 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
   switch (message) {
     case WM_KEYDOWN:
       if (w == VK_PRIOR || w == VK_NEXT) {
-        window.events_->fieldStepped(window.statOf(field), w == VK_PRIOR ? 10 : -10);
+        window.fieldStepped(window.statOf(field), w == VK_PRIOR ? 10 : -10);
         return 0;
       }
       break;
@@ -636,7 +743,7 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
       // Only the focused field: the wheel over the grid scrolls nothing and changes nothing.
       if (GetFocus() != field) return 0;
       const int steps = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
-      if (steps != 0) window.events_->fieldStepped(window.statOf(field), steps);
+      if (steps != 0) window.fieldStepped(window.statOf(field), steps);
       return 0;
     }
     case WM_KILLFOCUS: {
