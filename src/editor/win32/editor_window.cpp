@@ -10,6 +10,7 @@
 #include <charconv>
 #include <utility>
 
+#include "editor/win32/font_fit.h"
 #include "io/windows/wide_text.h"
 
 namespace zentrax::win32 {
@@ -35,80 +36,6 @@ COLORREF blend(COLORREF base, COLORREF tint, int percent) {
   auto mix = [percent](int a, int b) { return (a * (100 - percent) + b * percent) / 100; };
   return RGB(mix(GetRValue(base), GetRValue(tint)), mix(GetGValue(base), GetGValue(tint)),
              mix(GetBValue(base), GetBValue(tint)));
-}
-
-// A label's room: its width, up to the first value field that stands over it.
-int visibleWidth(const ControlDef& label) {
-  int room = label.w;
-  for (const ControlDef& other : editor::controlTable()) {
-    const bool sameRows = other.y < label.y + label.h && label.y < other.y + other.h;
-    if (other.kind == ControlKind::valueField && sameRows && other.x > label.x &&
-        other.x < label.x + label.w) {
-      room = std::min(room, other.x - label.x);
-    }
-  }
-  return room;
-}
-
-// The largest height of the base font, no larger than it, at which fits(dc) holds with the font
-// selected into dc; the smallest height tried when none does.
-template <typename Fits>
-LOGFONTW largestFitting(const LOGFONTW& base, Fits fits) {
-  constexpr LONG kSmallest = 7;
-  HDC dc = GetDC(nullptr);
-  LOGFONTW look = base;
-  const LONG largest = std::abs(base.lfHeight);
-  for (LONG height = largest; height >= kSmallest; --height) {
-    look.lfHeight = -height;
-    HFONT font = CreateFontIndirectW(&look);
-    const HGDIOBJ before = SelectObject(dc, font);
-    const bool fitted = fits(dc);
-    SelectObject(dc, before);
-    DeleteObject(font);
-    if (fitted) break;
-  }
-  ReleaseDC(nullptr, dc);
-  return look;
-}
-
-int textWidth(HDC dc, std::wstring_view text) {
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
-  return size.cx;
-}
-
-// The header's text stays on one line of its label, and each column word of it overlaps the
-// x range of its column of value fields.
-bool headerFitsColumns(HDC dc, const ControlDef& header, int dpi) {
-  const std::wstring text = wideFromUtf8(header.text);
-  std::vector<int> ends(text.size());
-  SIZE size{};
-  GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr, ends.data(),
-                        &size);
-  auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
-  if (size.cx > scaled(header.w)) return false;
-  auto xAt = [&](std::size_t at) { return scaled(header.x) + (at == 0 ? 0 : ends[at - 1]); };
-  // The first word names the row; the others stand over the columns.
-  std::size_t at = text.find(L' ');
-  for (int column = 0; at != std::wstring::npos; ++column) {
-    const std::size_t word = text.find_first_not_of(L' ', at);
-    if (word == std::wstring::npos) break;
-    at = std::min(text.find(L' ', word), text.size());
-    const int left = scaled(editor::kColumnX + editor::kColumnPitch * column);
-    if (xAt(word) >= left + scaled(editor::kFieldWidth) || xAt(at) <= left) return false;
-    if (at == text.size()) break;
-  }
-  return true;
-}
-
-// Every other label shows its whole text, wrapped, left of the value fields over it.
-bool labelFits(HDC dc, const ControlDef& label, int dpi) {
-  const std::wstring text = wideFromUtf8(label.text);
-  const int room = MulDiv(visibleWidth(label), dpi, 96);
-  RECT used{0, 0, room, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &used,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  return used.right <= room && used.bottom <= MulDiv(label.h, dpi, 96);
 }
 
 FieldTint tintOf(FieldMark mark) {
@@ -284,20 +211,9 @@ void EditorWindow::makeFonts() {
   gui.lfHeight = MulDiv(gui.lfHeight, static_cast<int>(dpi_), static_cast<int>(systemDpi));
   guiFont_ = CreateFontIndirectW(&gui);
   const int dpi = static_cast<int>(dpi_);
-  const LOGFONTW headers = largestFitting(gui, [dpi](HDC dc) {
-    return headerFitsColumns(dc, *editor::findControl(editor::kMotorHeader), dpi) &&
-           headerFitsColumns(dc, *editor::findControl(editor::kTireHeader), dpi);
-  });
+  const LOGFONTW headers = headerFont(gui, dpi);
   headerFont_ = CreateFontIndirectW(&headers);
-  const LOGFONTW labels = largestFitting(gui, [dpi](HDC dc) {
-    for (const ControlDef& def : editor::controlTable()) {
-      if (def.kind == ControlKind::label && def.id != editor::kMotorHeader &&
-          def.id != editor::kTireHeader && !labelFits(dc, def, dpi)) {
-        return false;
-      }
-    }
-    return true;
-  });
+  const LOGFONTW labels = labelFont(gui, dpi);
   labelFont_ = CreateFontIndirectW(&labels);
   // The text box is what the arrows leave of the field, less its sunken border; the largest
   // value of the slot, in decimal and in "$" hexadecimal, shows in full.
@@ -314,7 +230,7 @@ void EditorWindow::makeFonts() {
   for (const FieldKind kind : {FieldKind{&byteFont_, &byteMargin_, L"$FF"},
                                FieldKind{&wordFont_, &wordMargin_, L"65535"}}) {
     int width = 0;
-    const LOGFONTW fitted = largestFitting(gui, [&](HDC dc) {
+    const LOGFONTW fitted = largestFittingFont(gui, [&](HDC dc) {
       width = textWidth(dc, kind.widest);
       return width + caret <= room;
     });
