@@ -7,8 +7,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  zentrax::editor::WidgetDialogs dialogs;
-  zentrax::editor::EditorWindow window(dialogs, zentrax::systemFileIo());
+  zentrax::FileIo& io = zentrax::systemFileIo();
+  zentrax::editor::WidgetDialogs dialogs(io);
+  zentrax::editor::EditorWindow window(dialogs, io);
   dialogs.setParentWindow(&window);
   window.show();
   zentrax::bench::reportWhenIdle(window);

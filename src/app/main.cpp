@@ -109,8 +109,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  zentrax::editor::WidgetDialogs dialogs;
-  zentrax::editor::EditorWindow window(dialogs, zentrax::systemFileIo());
+  zentrax::FileIo& io = zentrax::systemFileIo();
+  zentrax::editor::WidgetDialogs dialogs(io);
+  zentrax::editor::EditorWindow window(dialogs, io);
   dialogs.setParentWindow(&window);
   window.show();
   if (request.file) {

@@ -16,7 +16,6 @@
 #include "editor/session/editor_session.h"
 #include "editor/win32/dialogs.h"
 #include "editor/win32/editor_window.h"
-#include "editor/win32/session_window.h"
 #include "io/windows/wide_text.h"
 #include "version.h"
 
@@ -113,16 +112,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
     options.programFolder = utf8FromWide(programFolder());
     // The commands the messages suggest are typed into cmd here.
     options.shell = zentrax::editor::CommandShell::cmd;
-    zentrax::editor::EditorSession session(dialogs, std::move(options), zentrax::systemFileIo());
-    zentrax::win32::EditorWindow window;
-    zentrax::win32::SessionWindow view(session, window);
+    zentrax::win32::EditorWindow window(dialogs, std::move(options), zentrax::systemFileIo());
     // A window that cannot be made ends the program silently.
-    if (window.create(instance, view)) {
+    if (window.create(instance)) {
       dialogs.setOwner(window.handle());
-      view.showAll();
       window.show(showCommand);
-      if (request.file)
-        session.loadFile(utf8FromWide(fullPath(zentrax::wideFromUtf8(*request.file))));
+      if (request.file) {
+        window.loadFile(utf8FromWide(fullPath(zentrax::wideFromUtf8(*request.file))));
+      }
       window.run();
     }
   }

@@ -16,6 +16,7 @@
 #include "editor/qt/dialogs.h"
 #include "editor/qt/editor_window.h"
 #include "editor/qt/value_field.h"
+#include "faulty_file_io.h"
 #include "rom_fixture.h"
 #include "scripted_dialogs.h"
 
@@ -231,9 +232,15 @@ TEST(FileNames, ANameThatIsNotUtf8IsFoundAgainInItsFolder) {
   zentrax::test::writeFile(bytes, {1});
   const QString shown = shownFileName(bytes);
   ASSERT_TRUE(shown.contains(QChar::ReplacementCharacter)) << shown.toStdString();
-  EXPECT_EQ(nativeFileName(shown), bytes);
-  EXPECT_EQ(nativeFileName(shownFileName(dir.file("plain.nes").string())),
+  EXPECT_EQ(nativeFileName(shown, zentrax::systemFileIo()), bytes);
+  EXPECT_EQ(nativeFileName(shownFileName(dir.file("plain.nes").string()), zentrax::systemFileIo()),
             dir.file("plain.nes").string());
+  // The folder is read through the seam it is given: a folder that cannot be listed leaves the
+  // name as Qt spelled it, which the load then reports.
+  zentrax::test::FaultyFileIo unlisted(
+      {zentrax::test::FileOp::listFolder, 1, IoError::accessDenied});
+  EXPECT_EQ(nativeFileName(shown, unlisted), shown.toStdString());
+  EXPECT_TRUE(unlisted.faultHit());
 }
 
 }  // namespace

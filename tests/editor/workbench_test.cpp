@@ -391,7 +391,7 @@ void whileModal(const std::function<void(QWidget*)>& fn) {
 }
 
 TEST(WidgetDialogs, MessageBoxesAreWideEnoughForTheirTitle) {
-  WidgetDialogs dialogs;
+  WidgetDialogs dialogs(zentrax::systemFileIo());
   const QString title = QStringLiteral("a rather long title for such a short message box");
   int width = 0;
   whileModal([&](QWidget* box) { width = box->width(); });
@@ -410,7 +410,7 @@ TEST(WidgetDialogs, ALongPathInAMessageWrapsInsideTheScreen) {
   EXPECT_GT(wrappable.count(QChar(0x200B)), 10);
   EXPECT_EQ(QString(wrappable).remove(QChar(0x200B)), text);
 
-  WidgetDialogs dialogs;
+  WidgetDialogs dialogs(zentrax::systemFileIo());
   int width = 0;
   whileModal([&](QWidget* box) { width = box->sizeHint().width(); });
   dialogs.showMessage({"error", text.toStdString()});
@@ -422,7 +422,7 @@ TEST(WidgetDialogs, FileDialogsLeaveNoSettingsInTheUsersConfiguration) {
   const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
   ASSERT_FALSE(config.isEmpty());
   keepSettingsOutOfTheUsersConfiguration();
-  WidgetDialogs dialogs;
+  WidgetDialogs dialogs(zentrax::systemFileIo());
   whileModal([](QWidget*) {});
   dialogs.askFileName(
       {FileDialogKind::openRom, "open", QDir::tempPath().toStdString(), {}, kRomFilter, {"*.nes"}});

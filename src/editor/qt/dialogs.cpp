@@ -13,8 +13,6 @@
 #include <QSpacerItem>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <filesystem>
-#include <system_error>
 
 namespace zentrax::editor {
 namespace {
@@ -24,10 +22,10 @@ QString fromUtf8(const std::string& text) {
 }
 
 // The chosen path, or an empty name when the user cancels.
-FileName chosenPath(QFileDialog& dialog) {
+FileName chosenPath(QFileDialog& dialog, FileIo& io) {
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
-  return chosen.isEmpty() ? FileName() : nativeFileName(chosen.front());
+  return chosen.isEmpty() ? FileName() : nativeFileName(chosen.front(), io);
 }
 
 }  // namespace
@@ -52,7 +50,7 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogSetup& setup) {
 FileName WidgetDialogs::askFileName(const FileDialogSetup& setup) {
   QFileDialog dialog(parent_);
   configureFileDialog(dialog, setup);
-  return chosenPath(dialog);
+  return chosenPath(dialog, io_);
 }
 
 void keepSettingsOutOfTheUsersConfiguration() {
@@ -113,7 +111,7 @@ void WidgetDialogs::showMessage(const Message& message) {
   box.exec();
 }
 
-FileName nativeFileName(const QString& path) {
+FileName nativeFileName(const QString& path, FileIo& io) {
   const QByteArray encoded = QFile::encodeName(path);
   if (!path.contains(QChar::ReplacementCharacter)) return encoded.toStdString();
   // Part by part from the root: each part with a replacement character is the one entry of its
@@ -127,13 +125,11 @@ FileName nativeFileName(const QString& path) {
       resolved += QFile::encodeName(part).toStdString();
       continue;
     }
+    const ListResult folder = io.listFolder(resolved.empty() ? std::string("/") : resolved);
+    if (!folder.ok()) return encoded.toStdString();
     std::string match;
     int matches = 0;
-    std::error_code error;
-    const std::filesystem::path folder(resolved.empty() ? std::string("/") : resolved);
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-      const std::string name = it->path().filename().string();
+    for (const std::string& name : folder.names) {
       if (QFile::decodeName(QByteArray::fromStdString(name)) == part) {
         match = name;
         ++matches;

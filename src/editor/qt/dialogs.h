@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "editor/session/editor_dialogs.h"
+#include "io/file_io.h"
 
 class QFileDialog;
 class QWidget;
@@ -11,15 +12,16 @@ class QWidget;
 namespace zentrax::editor {
 
 // QFileDialog and QMessageBox, modal to the parent window. The window is built after its
-// dialogs, so it is named to them afterwards.
+// dialogs, so it is named to them afterwards. A chosen name is looked up through io.
 class WidgetDialogs final : public EditorDialogs {
  public:
-  explicit WidgetDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  explicit WidgetDialogs(FileIo& io, QWidget* parent = nullptr) : io_(io), parent_(parent) {}
   void setParentWindow(QWidget* parent) { parent_ = parent; }
   FileName askFileName(const FileDialogSetup& setup) override;
   void showMessage(const Message& message) override;
 
  private:
+  FileIo& io_;
   QWidget* parent_ = nullptr;
 };
 
@@ -39,8 +41,8 @@ QString wrappableText(const QString& text);
 
 // A file name as the system spells it, for a name Qt gives as text. Qt reads a name that is not
 // valid UTF-8 with a replacement character in place of each stray byte, which names no file; such
-// a name is matched, part by part, against the folder's own entries.
-FileName nativeFileName(const QString& path);
+// a name is matched, part by part, against the folder's own entries as io lists them.
+FileName nativeFileName(const QString& path, FileIo& io);
 // A name as Qt shows it.
 QString shownFileName(const FileName& name);
 

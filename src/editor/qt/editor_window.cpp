@@ -48,9 +48,9 @@ FileName droppedFile(const QMimeData* data) {
   return {};
 }
 
-SessionOptions sessionOptions() {
+SessionOptions sessionOptions(FileIo& io) {
   SessionOptions options;
-  options.programFolder = nativeFileName(QCoreApplication::applicationDirPath() + u'/');
+  options.programFolder = nativeFileName(QCoreApplication::applicationDirPath() + u'/', io);
   return options;
 }
 
@@ -108,7 +108,7 @@ EditorWindow::EditorWindow(EditorDialogs& dialogs, FileIo& io)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      session_(dialogs, sessionOptions(), io) {
+      session_(dialogs, sessionOptions(io), io) {
   session_.setObserver(this);
   setWindowTitle(toQString(kWindowTitle));
   setWindowIcon(programIcon());

@@ -7,8 +7,10 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
+#include "editor/win32/font_fit.h"
 #include "io/windows/wide_text.h"
 
 namespace zentrax::win32 {
@@ -16,6 +18,8 @@ namespace {
 
 using editor::ControlDef;
 using editor::ControlKind;
+using editor::FieldMark;
+using editor::kStatSlots;
 
 constexpr wchar_t kWindowClass[] = L"ZentraxStatsEditor";
 // The up-down arrows take this much of a value field's width, right of its text box.
@@ -34,83 +38,37 @@ COLORREF blend(COLORREF base, COLORREF tint, int percent) {
              mix(GetBValue(base), GetBValue(tint)));
 }
 
-// A label's room: its width, up to the first value field that stands over it.
-int visibleWidth(const ControlDef& label) {
-  int room = label.w;
-  for (const ControlDef& other : editor::controlTable()) {
-    const bool sameRows = other.y < label.y + label.h && label.y < other.y + other.h;
-    if (other.kind == ControlKind::valueField && sameRows && other.x > label.x &&
-        other.x < label.x + label.w) {
-      room = std::min(room, other.x - label.x);
-    }
+FieldTint tintOf(FieldMark mark) {
+  switch (mark) {
+    case FieldMark::none:
+      return FieldTint::none;
+    case FieldMark::edited:
+      return FieldTint::edited;
+    case FieldMark::warning:
+    case FieldMark::conflict:
+      return FieldTint::warning;
   }
-  return room;
+  return FieldTint::none;
 }
 
-// The largest height of the base font, no larger than it, at which fits(dc) holds with the font
-// selected into dc; the smallest height tried when none does.
-template <typename Fits>
-LOGFONTW largestFitting(const LOGFONTW& base, Fits fits) {
-  constexpr LONG kSmallest = 7;
-  HDC dc = GetDC(nullptr);
-  LOGFONTW look = base;
-  const LONG largest = std::abs(base.lfHeight);
-  for (LONG height = largest; height >= kSmallest; --height) {
-    look.lfHeight = -height;
-    HFONT font = CreateFontIndirectW(&look);
-    const HGDIOBJ before = SelectObject(dc, font);
-    const bool fitted = fits(dc);
-    SelectObject(dc, before);
-    DeleteObject(font);
-    if (fitted) break;
-  }
-  ReleaseDC(nullptr, dc);
-  return look;
-}
-
-int textWidth(HDC dc, std::wstring_view text) {
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
-  return size.cx;
-}
-
-// The header's text stays on one line of its label, and each column word of it overlaps the
-// x range of its column of value fields.
-bool headerFitsColumns(HDC dc, const ControlDef& header, int dpi) {
-  const std::wstring text = wideFromUtf8(header.text);
-  std::vector<int> ends(text.size());
-  SIZE size{};
-  GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr, ends.data(),
-                        &size);
-  auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
-  if (size.cx > scaled(header.w)) return false;
-  auto xAt = [&](std::size_t at) { return scaled(header.x) + (at == 0 ? 0 : ends[at - 1]); };
-  // The first word names the row; the others stand over the columns.
-  std::size_t at = text.find(L' ');
-  for (int column = 0; at != std::wstring::npos; ++column) {
-    const std::size_t word = text.find_first_not_of(L' ', at);
-    if (word == std::wstring::npos) break;
-    at = std::min(text.find(L' ', word), text.size());
-    const int left = scaled(editor::kColumnX + editor::kColumnPitch * column);
-    if (xAt(word) >= left + scaled(editor::kFieldWidth) || xAt(at) <= left) return false;
-    if (at == text.size()) break;
-  }
-  return true;
-}
-
-// Every other label shows its whole text, wrapped, left of the value fields over it.
-bool labelFits(HDC dc, const ControlDef& label, int dpi) {
-  const std::wstring text = wideFromUtf8(label.text);
-  const int room = MulDiv(visibleWidth(label), dpi, 96);
-  RECT used{0, 0, room, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &used,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  return used.right <= room && used.bottom <= MulDiv(label.h, dpi, 96);
+// Where a field's arrows stand: the number they step from, as the session reads the text.
+std::uint32_t arrowsPosition(const std::string& text, int stat) {
+  const std::string held = editor::stepFieldText(text, stat, 0);
+  std::uint32_t value = 0;
+  std::from_chars(held.data(), held.data() + held.size(), value);
+  return value;
 }
 
 }  // namespace
 
+EditorWindow::EditorWindow(editor::EditorDialogs& dialogs, editor::SessionOptions options,
+                           FileIo& io)
+    : session_(dialogs, std::move(options), io) {
+  session_.setObserver(this);
+}
+
 EditorWindow::~EditorWindow() {
+  session_.setObserver(nullptr);
   if (window_ != nullptr) DestroyWindow(window_);
   if (keys_ != nullptr) DestroyAcceleratorTable(keys_);
   for (HFONT font : {guiFont_, headerFont_, labelFont_, byteFont_, wordFont_}) {
@@ -121,8 +79,7 @@ EditorWindow::~EditorWindow() {
   }
 }
 
-bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
-  events_ = &events;
+bool EditorWindow::create(HINSTANCE instance) {
   WNDCLASSEXW type{};
   type.cbSize = sizeof type;
   type.lpfnWndProc = windowProc;
@@ -160,6 +117,7 @@ bool EditorWindow::create(HINSTANCE instance, WindowEvents& events) {
       {FCONTROL | FSHIFT | FVIRTKEY, 'S', static_cast<WORD>(editor::kSavePatchButton)},
   };
   keys_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+  changed(pathPart | fieldsPart | pendingPart | historyPart);
   return true;
 }
 
@@ -253,20 +211,9 @@ void EditorWindow::makeFonts() {
   gui.lfHeight = MulDiv(gui.lfHeight, static_cast<int>(dpi_), static_cast<int>(systemDpi));
   guiFont_ = CreateFontIndirectW(&gui);
   const int dpi = static_cast<int>(dpi_);
-  const LOGFONTW headers = largestFitting(gui, [dpi](HDC dc) {
-    return headerFitsColumns(dc, *editor::findControl(editor::kMotorHeader), dpi) &&
-           headerFitsColumns(dc, *editor::findControl(editor::kTireHeader), dpi);
-  });
+  const LOGFONTW headers = headerFont(gui, dpi);
   headerFont_ = CreateFontIndirectW(&headers);
-  const LOGFONTW labels = largestFitting(gui, [dpi](HDC dc) {
-    for (const ControlDef& def : editor::controlTable()) {
-      if (def.kind == ControlKind::label && def.id != editor::kMotorHeader &&
-          def.id != editor::kTireHeader && !labelFits(dc, def, dpi)) {
-        return false;
-      }
-    }
-    return true;
-  });
+  const LOGFONTW labels = labelFont(gui, dpi);
   labelFont_ = CreateFontIndirectW(&labels);
   // The text box is what the arrows leave of the field, less its sunken border; the largest
   // value of the slot, in decimal and in "$" hexadecimal, shows in full.
@@ -283,7 +230,7 @@ void EditorWindow::makeFonts() {
   for (const FieldKind kind : {FieldKind{&byteFont_, &byteMargin_, L"$FF"},
                                FieldKind{&wordFont_, &wordMargin_, L"65535"}}) {
     int width = 0;
-    const LOGFONTW fitted = largestFitting(gui, [&](HDC dc) {
+    const LOGFONTW fitted = largestFittingFont(gui, [&](HDC dc) {
       width = textWidth(dc, kind.widest);
       return width + caret <= room;
     });
@@ -534,7 +481,7 @@ LRESULT EditorWindow::handle(UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case kLoadDropped:
-      if (!dropped_.empty()) events_->fileDropped(std::exchange(dropped_, {}));
+      if (!dropped_.empty()) loadFile(utf8FromWide(std::exchange(dropped_, {})));
       return 0;
     case WM_ACTIVATE:
       // The focused control gets the focus back when the window is active again.
@@ -582,6 +529,82 @@ LRESULT EditorWindow::handle(UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcW(window_, message, w, l);
 }
 
+void EditorWindow::clicked(ControlId button) {
+  // A modal dialog's loop also delivers the window's posted messages: no action starts inside
+  // another.
+  if (acting_) return;
+  acting_ = true;
+  switch (button) {
+    case editor::kViewButton:
+      session_.load();
+      break;
+    case editor::kPatchButton:
+      session_.patchRom();
+      break;
+    case editor::kSavePatchButton:
+      session_.savePatch();
+      break;
+    case editor::kExportButton:
+      session_.exportStats();
+      break;
+    case editor::kImportButton:
+      session_.importStats();
+      break;
+    case editor::kUndoButton:
+      session_.undoLastPatch();
+      break;
+    default:
+      break;
+  }
+  acting_ = false;
+}
+
+void EditorWindow::fieldEdited(int stat, const std::string& text) {
+  session_.setFieldText(stat, text);
+}
+
+void EditorWindow::fieldStepped(int stat, int steps) {
+  const std::string text = editor::stepFieldText(session_.fieldText(stat), stat, steps);
+  setText(kStatSlots[static_cast<std::size_t>(stat)].id, text);
+  session_.setFieldText(stat, text);
+}
+
+void EditorWindow::loadFile(const editor::FileName& path) {
+  if (acting_) return;
+  acting_ = true;
+  session_.loadFile(path);
+  acting_ = false;
+}
+
+void EditorWindow::changed(unsigned parts) {
+  // Nothing to show until the controls are made.
+  if (window_ == nullptr || controls_.empty()) return;
+  if ((parts & pathPart) != 0) setText(editor::kPathField, session_.pathText());
+  if ((parts & (fieldsPart | pendingPart)) != 0) {
+    for (int stat = 0; stat < kStatCount; ++stat) {
+      const editor::FieldView field = session_.field(stat);
+      if ((parts & fieldsPart) != 0) {
+        setText(kStatSlots[static_cast<std::size_t>(stat)].id, field.text);
+      }
+      setFieldLook(stat, tintOf(field.mark), field.toolTip);
+      setFieldPosition(stat, arrowsPosition(field.text, stat));
+    }
+    setLines(editor::kPendingPanel, session_.pendingLines());
+  }
+  if ((parts & historyPart) != 0) setLines(editor::kHistoryList, session_.historyLines());
+}
+
+void EditorWindow::patchRunning(bool running) {
+  if (running) {
+    patchHadFocus_ = hasFocus(editor::kPatchButton);
+    setButtonEnabled(editor::kPatchButton, false);
+    return;
+  }
+  setButtonEnabled(editor::kPatchButton, true);
+  if (patchHadFocus_) focus(editor::kPatchButton);
+  patchHadFocus_ = false;
+}
+
 void EditorWindow::command(WPARAM w, LPARAM l) {
   const auto id = static_cast<ControlId>(LOWORD(w));
   const ControlDef* def = editor::findControl(id);
@@ -592,10 +615,10 @@ void EditorWindow::command(WPARAM w, LPARAM l) {
     // A click reaches here from the button itself; Escape's IDCANCEL and Enter's IDOK do not.
     if (fromKey ? IsWindowEnabled(button) != FALSE
                 : HIWORD(w) == BN_CLICKED && reinterpret_cast<HWND>(l) == button) {
-      events_->clicked(id);
+      clicked(id);
     }
   } else if (def->kind == ControlKind::valueField && HIWORD(w) == EN_CHANGE && !settingText_) {
-    events_->fieldEdited(editor::statSlotIndex(id), text(id));
+    fieldEdited(editor::statSlotIndex(id), text(id));
   }
 }
 
@@ -606,7 +629,7 @@ LRESULT EditorWindow::notify(const NMHDR& header) {
     });
     if (it != controls_.end()) {
       const auto& step = reinterpret_cast<const NMUPDOWN&>(header);
-      events_->fieldStepped(editor::statSlotIndex(it->id), step.iDelta);
+      fieldStepped(editor::statSlotIndex(it->id), step.iDelta);
     }
     // The position follows the field's text, which the session has just set.
     return TRUE;
@@ -628,7 +651,7 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
   switch (message) {
     case WM_KEYDOWN:
       if (w == VK_PRIOR || w == VK_NEXT) {
-        window.events_->fieldStepped(window.statOf(field), w == VK_PRIOR ? 10 : -10);
+        window.fieldStepped(window.statOf(field), w == VK_PRIOR ? 10 : -10);
         return 0;
       }
       break;
@@ -636,7 +659,7 @@ LRESULT CALLBACK EditorWindow::fieldProc(HWND field, UINT message, WPARAM w, LPA
       // Only the focused field: the wheel over the grid scrolls nothing and changes nothing.
       if (GetFocus() != field) return 0;
       const int steps = GET_WHEEL_DELTA_WPARAM(w) / WHEEL_DELTA;
-      if (steps != 0) window.events_->fieldStepped(window.statOf(field), steps);
+      if (steps != 0) window.fieldStepped(window.statOf(field), steps);
       return 0;
     }
     case WM_KILLFOCUS: {

@@ -1,6 +1,7 @@
-// The editor's window made of Windows' own controls: every control of the control table at its
-// place, with its id, text and Tab order. It shows what it is given and passes on what the user
-// does; what either means is the session's business.
+// The editor's window made of Windows' own controls, and a view of the editor session: every
+// control of the control table at its place, with its id, text and Tab order, showing what the
+// session holds and passing every click, edit, step and dropped file on to it. What any of it
+// means is the session's business.
 #pragma once
 
 #include <windows.h>
@@ -12,26 +13,13 @@
 #include <vector>
 
 #include "editor/session/controls.h"
+#include "editor/session/editor_dialogs.h"
+#include "editor/session/editor_session.h"
+#include "io/file_io.h"
 
 namespace zentrax::win32 {
 
 using editor::ControlId;
-
-// What the user does that the editor acts on.
-class WindowEvents {
- public:
-  // A button was clicked, or pressed with Space, Enter or its key.
-  virtual void clicked(ControlId button) = 0;
-  // The user changed a value field's text: typed, pasted, cut or undid.
-  virtual void fieldEdited(int stat, const std::string& text) = 0;
-  // The arrows, Up/Down (1), PageUp/PageDown (10) or the wheel over the focused field.
-  virtual void fieldStepped(int stat, int steps) = 0;
-  // A file was dropped on the window; called once the drop has ended.
-  virtual void fileDropped(const std::wstring& path) = 0;
-
- protected:
-  ~WindowEvents() = default;
-};
 
 // How a value field is tinted.
 enum class FieldTint {
@@ -40,24 +28,39 @@ enum class FieldTint {
   warning,  // what is written is not what the text says
 };
 
-class EditorWindow {
+class EditorWindow final : public editor::SessionObserver {
  public:
-  EditorWindow() = default;
+  // The window's messages and file dialogs go to dialogs, its file work to io; both must
+  // outlive the window.
+  EditorWindow(editor::EditorDialogs& dialogs, editor::SessionOptions options, FileIo& io);
   ~EditorWindow();
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;
 
-  // Builds the window and all its controls and centres it on its screen; false when the window
-  // cannot be made. What the user does goes to events, which must outlive the window.
-  bool create(HINSTANCE instance, WindowEvents& events);
+  // Builds the window and all its controls, showing what the session holds, and centres it on
+  // its screen; false when the window cannot be made.
+  bool create(HINSTANCE instance);
   void show(int showCommand);
   HWND handle() const { return window_; }
   // Takes the window's messages until it is closed; the program's only loop.
   void run();
 
+  // Loads the file as "view" does once its dialog has chosen it: for a file given on the
+  // command line or dropped on the window.
+  void loadFile(const editor::FileName& path);
+
+  editor::EditorSession& session() { return session_; }
+  const editor::EditorSession& session() const { return session_; }
+
+  void changed(unsigned parts) override;
+  void patchRunning(bool running) override;
+
   // The path field's and the value fields' texts; empty for any other id.
   std::string text(ControlId id) const;
-  // Sets a text without raising fieldEdited; an unchanged text is left alone, caret and all.
+
+ private:
+  // Sets a text without passing it on as the user's; an unchanged text is left alone, caret and
+  // all.
   void setText(ControlId id, std::string_view text);
   // The lines of a panel.
   void setLines(ControlId panel, const std::vector<std::string>& lines);
@@ -68,7 +71,14 @@ class EditorWindow {
   bool hasFocus(ControlId id) const;
   void focus(ControlId id);
 
- private:
+  // What the user does, passed on to the session. A button was clicked, or pressed with Space,
+  // Enter or its key.
+  void clicked(ControlId button);
+  // The user changed a value field's text: typed, pasted, cut or undid.
+  void fieldEdited(int stat, const std::string& text);
+  // The arrows, Up/Down (1), PageUp/PageDown (10) or the wheel over the focused field.
+  void fieldStepped(int stat, int steps);
+
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM w, LPARAM l);
   static LRESULT CALLBACK fieldProc(HWND field, UINT message, WPARAM w, LPARAM l, UINT_PTR,
                                     DWORD_PTR self);
@@ -103,7 +113,11 @@ class EditorWindow {
   // Names each control to screen readers as the control table does.
   void nameControls();
 
-  WindowEvents* events_ = nullptr;
+  editor::EditorSession session_;
+  // "patch rom" had the focus when a patch began: it gets it back when the patch ends.
+  bool patchHadFocus_ = false;
+  // An action is running.
+  bool acting_ = false;
   HWND window_ = nullptr;
   HWND toolTips_ = nullptr;
   HACCEL keys_ = nullptr;
