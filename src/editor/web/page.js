@@ -111,7 +111,103 @@ function buildWindow() {
     root.appendChild(element);
   }
   fitFieldFont();
+  fitLabelFonts(labels);
   root.dataset.ready = 'true';
+}
+
+// Labels keep the places the window gives them, and the page's font may be wider than the one
+// those places were drawn for: each label gets the largest size, up to the page's own, at which
+// its text stays whole in its place. A column header's words must also stand over their columns
+// of value fields: it gets the largest size at which each does, or the one where they come
+// nearest. The sizes follow the browser's zoom, as every length here does.
+const kSmallestLabelSize = 7;
+
+function fitLabelFonts(labels) {
+  const fields = [...document.querySelectorAll('.value')];
+  for (const element of labels.values()) {
+    const base = parseFloat(getComputedStyle(element).fontSize);
+    const columns = headerColumns(element, fields);
+    let best = null;
+    // A header stands over the fields' columns: only its own place bounds it.
+    const right = columns ? element.offsetLeft + element.offsetWidth : roomRight(element, fields);
+    for (let size = base; size >= kSmallestLabelSize; size -= 0.25) {
+      element.style.fontSize = size + 'px';
+      // A header is one line by its style: only its width and columns are judged.
+      const whole = textStaysWithin(element, right, !columns);
+      const miss = columns ? columnMiss(element, columns) : 0;
+      if (whole && miss === 0) { best = size; break; }
+      if (whole && (best === null || miss < best.miss)) best = { size, miss };
+    }
+    if (best === null) element.style.fontSize = kSmallestLabelSize + 'px';
+    else element.style.fontSize = (typeof best === 'number' ? best : best.size) + 'px';
+  }
+}
+
+// Where a label's room ends on the right: its own edge, or the first value field beside it, as a
+// row label's place runs on under the fields of its row.
+function roomRight(label, fields) {
+  let right = label.offsetLeft + label.offsetWidth;
+  const top = label.offsetTop;
+  const bottom = top + label.offsetHeight;
+  for (const f of fields) {
+    if (f.offsetTop < bottom && f.offsetTop + f.offsetHeight > top && f.offsetLeft > label.offsetLeft) {
+      right = Math.min(right, f.offsetLeft);
+    }
+  }
+  return right;
+}
+
+// Whether every line of the label's text stands left of right and, when asked, within the
+// label's height.
+function textStaysWithin(label, right, withinHeight) {
+  const frame = label.offsetParent.getBoundingClientRect();
+  const box = label.getBoundingClientRect();
+  const range = document.createRange();
+  range.selectNodeContents(label);
+  for (const line of range.getClientRects()) {
+    if (line.right - frame.left > right + 0.5) return false;
+    if (withinHeight && line.bottom > box.bottom + 0.5) return false;
+  }
+  return true;
+}
+
+// The x ranges of the value fields in the grid row just below a header label whose text has
+// column words after its title ("Motor:  standart  red ..."); null for any other label.
+function headerColumns(label, fields) {
+  if (!/^\S+:\s+\S/.test(label.textContent) || label.textContent.includes('\n')) return null;
+  const top = label.offsetTop;
+  const below = fields.filter((f) => f.offsetTop > top);
+  if (below.length === 0) return null;
+  const row = Math.min(...below.map((f) => f.offsetTop));
+  const columns = below.filter((f) => f.offsetTop === row && f.offsetLeft < label.offsetLeft + label.offsetWidth)
+    .map((f) => [f.offsetLeft, f.offsetLeft + f.offsetWidth])
+    .sort((a, b) => a[0] - b[0]);
+  const words = label.textContent.trim().split(/\s+/).length - 1;
+  return columns.length === words ? columns : null;
+}
+
+// How far, in pixels summed over the words, the header's column words stand off their columns.
+function columnMiss(label, columns) {
+  const text = label.firstChild;
+  const origin = label.offsetParent.getBoundingClientRect().left;
+  const scale = label.offsetParent.getBoundingClientRect().width / label.offsetParent.offsetWidth;
+  let miss = 0;
+  let column = -1;
+  for (const match of label.textContent.matchAll(/\S+/g)) {
+    if (column >= 0) {
+      const range = document.createRange();
+      range.setStart(text, match.index);
+      range.setEnd(text, match.index + match[0].length);
+      const box = range.getBoundingClientRect();
+      const left = (box.left - origin) / scale;
+      const right = (box.right - origin) / scale;
+      const [from, to] = columns[column];
+      if (right < from) miss += from - right;
+      else if (left > to) miss += left - to;
+    }
+    ++column;
+  }
+  return miss;
 }
 
 // The largest font (up to the page's own) in which the widest number of the field's range fits
