@@ -48,6 +48,18 @@ std::optional<Applied> checkedFooter(std::span<const std::uint8_t> patch, const 
   return std::nullopt;
 }
 
+// BPS and UPS: the result, if its CRC-32 is the one the patch's footer gives for the target.
+Applied checkedTarget(std::span<const std::uint8_t> patch, std::size_t footer,
+                      std::vector<std::uint8_t> target) {
+  const std::uint32_t targetExpected = littleEndian32(patch, footer + 4);
+  const std::uint32_t targetFound = crc32(target);
+  if (targetExpected != targetFound) {
+    return refused(ApplyStatus::targetChecksum, "the result's checksum is " + hex32(targetFound) +
+                                                    ", the patch expects " + hex32(targetExpected));
+  }
+  return {ApplyStatus::ok, {}, std::move(target)};
+}
+
 }  // namespace
 
 std::optional<PatchFormat> patchFormatOf(std::span<const std::uint8_t> bytes) {
@@ -199,13 +211,7 @@ Applied applyBps(std::span<const std::uint8_t> patch, std::span<const std::uint8
                                                " bytes, not the " + std::to_string(targetSize) +
                                                " it states");
   }
-  const std::uint32_t targetExpected = littleEndian32(patch, footer + 4);
-  const std::uint32_t targetFound = crc32(target);
-  if (targetExpected != targetFound) {
-    return refused(ApplyStatus::targetChecksum, "the result's checksum is " + hex32(targetFound) +
-                                                    ", the patch expects " + hex32(targetExpected));
-  }
-  return {ApplyStatus::ok, {}, std::move(target)};
+  return checkedTarget(patch, footer, std::move(target));
 }
 
 Applied applyUps(std::span<const std::uint8_t> patch, std::span<const std::uint8_t> source) {
@@ -256,13 +262,7 @@ Applied applyUps(std::span<const std::uint8_t> patch, std::span<const std::uint8
       if (x == 0) break;
     }
   }
-  const std::uint32_t targetExpected = littleEndian32(patch, footer + 4);
-  const std::uint32_t targetFound = crc32(target);
-  if (targetExpected != targetFound) {
-    return refused(ApplyStatus::targetChecksum, "the result's checksum is " + hex32(targetFound) +
-                                                    ", the patch expects " + hex32(targetExpected));
-  }
-  return {ApplyStatus::ok, {}, std::move(target)};
+  return checkedTarget(patch, footer, std::move(target));
 }
 
 Applied applyPatch(PatchFormat format, std::span<const std::uint8_t> patch,
