@@ -63,6 +63,35 @@ struct World {
 
   std::string file(const std::string& name) const { return dir.file(name).string(); }
   void copyOfTheDumpAt(const std::string& path) const { writeFile(path, makeRom()); }
+
+  // A dump at rom with one point made on it by zentrax-stats: the base top speed changed.
+  ::testing::AssertionResult dumpWithAPoint() {
+    copyOfTheDumpAt(rom);
+    StatValues values = decode(readFile(rom), kRecognisedLayout);
+    values[kBase] ^= 0x55;
+    StatSelection selection;
+    selection.set(static_cast<std::size_t>(kBase));
+    WriteOptions options;
+    options.program = "zentrax-stats";
+    options.kind = PointKind::set;
+    options.store = store;
+    if (!patchRom(rom, values, selection, options, io).ok()) {
+      return ::testing::AssertionFailure() << "no point was made on " << rom;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // The file at rom replaced: a new file at the path, with an identity of its own.
+  void romReplaced() {
+    std::filesystem::remove(rom);
+    copyOfTheDumpAt(rom);
+    io.seeAs(rom, FileIdentity("volume", "a file made later"));
+  }
+  UndoOptions undoOptions() const {
+    UndoOptions undo;
+    undo.program = "zentrax-stats";
+    undo.store = store;
+    return undo;
+  }
 };
 
 struct IdentityCase {
@@ -143,17 +172,8 @@ TEST(FileIdentityCases, HistoryAndUndoFollowTheFileNotItsName) {
   for (const IdentityCase& c : kCases) {
     SCOPED_TRACE(c.name);
     World w;
-    w.copyOfTheDumpAt(w.rom);
-    const StatValues before = decode(readFile(w.rom), kRecognisedLayout);
-    StatValues values = before;
-    values[kBase] ^= 0x55;
-    StatSelection selection;
-    selection.set(static_cast<std::size_t>(kBase));
-    WriteOptions options;
-    options.program = "zentrax-stats";
-    options.kind = PointKind::set;
-    options.store = w.store;
-    ASSERT_TRUE(patchRom(w.rom, values, selection, options, w.io).ok());
+    ASSERT_TRUE(w.dumpWithAPoint());
+    const StatValues before = decode(makeRom(), kRecognisedLayout);
 
     const std::string asked = c.after(w);
     if (asked.empty()) {
@@ -164,9 +184,7 @@ TEST(FileIdentityCases, HistoryAndUndoFollowTheFileNotItsName) {
     ASSERT_TRUE(w.store.list(romKey(asked, w.io), listed, w.io).ok());
     EXPECT_EQ(listed.size(), c.points);
 
-    UndoOptions undo;
-    undo.program = "zentrax-stats";
-    undo.store = w.store;
+    UndoOptions undo = w.undoOptions();
     const StatValues was = decode(readFile(asked), kRecognisedLayout);
     const UndoResult result = undoRestorePoint(asked, undo, w.io);
     EXPECT_EQ(result.status, c.undo);
@@ -181,28 +199,15 @@ TEST(FileIdentityCases, HistoryAndUndoFollowTheFileNotItsName) {
 
 TEST(FileIdentityCases, ARelativeSpellingFindsTheReplacedFileToo) {
   World w;
-  w.copyOfTheDumpAt(w.rom);
-  StatValues values = decode(readFile(w.rom), kRecognisedLayout);
-  values[kBase] ^= 0x55;
-  StatSelection selection;
-  selection.set(static_cast<std::size_t>(kBase));
-  WriteOptions options;
-  options.program = "zentrax-stats";
-  options.store = w.store;
-  ASSERT_TRUE(patchRom(w.rom, values, selection, options, w.io).ok());
-  // Replaced: a new file at the path, with an identity of its own.
-  std::filesystem::remove(w.rom);
-  w.copyOfTheDumpAt(w.rom);
-  w.io.seeAs(w.rom, FileIdentity("volume", "a file made later"));
+  ASSERT_TRUE(w.dumpWithAPoint());
+  w.romReplaced();
 
   const std::filesystem::path was = std::filesystem::current_path();
   std::error_code error;
   std::filesystem::create_directory_symlink(w.dir.path(), w.file("via"), error);
   if (error) GTEST_SKIP() << "no symbolic links here";
   std::filesystem::current_path(w.file("via"));
-  UndoOptions undo;
-  undo.program = "zentrax-stats";
-  undo.store = w.store;
+  UndoOptions undo = w.undoOptions();
   const UndoResult result = undoRestorePoint("work.nes", undo, w.io);
   std::filesystem::current_path(was);
   EXPECT_EQ(result.status, UndoResult::Status::differentFile);
@@ -211,21 +216,9 @@ TEST(FileIdentityCases, ARelativeSpellingFindsTheReplacedFileToo) {
 
 TEST(FileIdentityCases, AForcedUndoAcrossFilesSaysWhatItCrossedAndNeverRepeats) {
   World w;
-  w.copyOfTheDumpAt(w.rom);
-  StatValues values = decode(readFile(w.rom), kRecognisedLayout);
-  values[kBase] ^= 0x55;
-  StatSelection selection;
-  selection.set(static_cast<std::size_t>(kBase));
-  WriteOptions options;
-  options.program = "zentrax-stats";
-  options.store = w.store;
-  ASSERT_TRUE(patchRom(w.rom, values, selection, options, w.io).ok());
-  std::filesystem::remove(w.rom);
-  w.copyOfTheDumpAt(w.rom);
-  w.io.seeAs(w.rom, FileIdentity("volume", "a file made later"));
-  UndoOptions undo;
-  undo.program = "zentrax-stats";
-  undo.store = w.store;
+  ASSERT_TRUE(w.dumpWithAPoint());
+  w.romReplaced();
+  UndoOptions undo = w.undoOptions();
   undo.force = true;
   // The new copy holds the values from before the point: nothing to write, and said so.
   for (int run = 0; run < 2; ++run) {
@@ -234,7 +227,7 @@ TEST(FileIdentityCases, AForcedUndoAcrossFilesSaysWhatItCrossedAndNeverRepeats) 
     EXPECT_TRUE(result.alreadyHeld);
   }
   // Values of its own: written, and marked as written across files.
-  values = decode(readFile(w.rom), kRecognisedLayout);
+  StatValues values = decode(readFile(w.rom), kRecognisedLayout);
   values[kBase] ^= 0x55;
   writeFile(w.rom, [&] {
     RomImage image = readFile(w.rom);
@@ -279,9 +272,7 @@ TEST(FileIdentityCases, AJournalUnderItsFormerNameIsReadThenCarriedOverOnce) {
     ASSERT_TRUE(w.store.list(romKey(w.rom, w.io), listed, w.io).ok());
     ASSERT_EQ(listed.size(), c.points);
 
-    UndoOptions undo;
-    undo.program = "zentrax-stats";
-    undo.store = w.store;
+    UndoOptions undo = w.undoOptions();
     const UndoResult result = undoRestorePoint(w.rom, undo, w.io);
     const RomKey key = romKey(w.rom, w.io);
     if (c.points == 0) {
